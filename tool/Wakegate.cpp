@@ -1,0 +1,7 @@
+#include <iostream>
+
+int main()
+{
+    std::cout << "usage: Wakegate [-debug] get|set|reset|spit ..." << std::endl;
+    return 1;
+}
