@@ -5,13 +5,6 @@
 #include <cmath>
 #include <limits>
 
-// Readable failure messages; internal linkage so other test files may print
-// QString their own way.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 struct Case {

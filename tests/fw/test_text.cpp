@@ -8,13 +8,6 @@
 #include <limits>
 #include <map>
 
-// Readable failure messages; internal linkage so other test files may print
-// QString their own way.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // "é" is two UTF-8 bytes, "€" three, "😀" four bytes and a surrogate pair.
