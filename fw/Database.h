@@ -51,6 +51,9 @@ public:
     // A null QString is stored as the empty text; NULL is asked for explicitly.
     DatabaseValue(const QString& text) : type_(Type::Text), text_(text.isNull() ? QString("") : text) {}
     DatabaseValue(const char* utf8) : DatabaseValue(QString::fromUtf8(utf8)) {}
+    // Any other pointer would otherwise be taken silently as a bool.
+    template <typename T>
+    DatabaseValue(T*) = delete;
     // Bytes are a blob only when asked for, never by accident through const char*.
     DatabaseValue(const QByteArray&) = delete;
     static DatabaseValue Blob(const QByteArray& bytes);
