@@ -35,7 +35,7 @@ void signalChild(qint64 pid, int signal)
 }
 
 struct Shell::Impl {
-    std::unique_ptr<QProcess> process;
+    std::shared_ptr<QProcess> process;
     QString program;   // as the caller gave it, for messages
     QByteArray output;
     mutable QString decoded;
@@ -112,7 +112,7 @@ void Shell::Execute(const QString& program, const QStringList& arguments)
     exitCode_ = kNotRun;
     errorText_.clear();
 
-    d.process = std::make_unique<QProcess>();
+    d.process = std::make_shared<QProcess>();
     QProcess* const process = d.process.get();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
@@ -147,7 +147,8 @@ void Shell::runSynchronously()
 
 void Shell::runInFiber()
 {
-    QProcess* const process = impl_->process.get();
+    const std::shared_ptr<QProcess> process = impl_->process;
+    const std::weak_ptr<const int> life = impl_->life;
     FiberWait wait = FiberWait::forCurrent();
     bool failedToStart = false;
     bool timedOut = false;
@@ -155,8 +156,8 @@ void Shell::runInFiber()
     // live in the same frame, so they are disconnected when it ends, also when a killed
     // thread unwinds from the park below.
     QObject scope;
-    QObject::connect(process, &QProcess::finished, &scope, [wait] { wait.wake(); });
-    QObject::connect(process, &QProcess::errorOccurred, &scope,
+    QObject::connect(process.get(), &QProcess::finished, &scope, [wait] { wait.wake(); });
+    QObject::connect(process.get(), &QProcess::errorOccurred, &scope,
                      [wait, &failedToStart](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart) {
                              failedToStart = true;
@@ -172,8 +173,13 @@ void Shell::runInFiber()
     process->start();
     if (timeOut_ >= 0)
         timer.start(timeOut_);
-    while (wait.canPark() && impl_->running() && !timedOut && !failedToStart)
+    while (wait.canPark() && process->state() != QProcess::NotRunning && !timedOut && !failedToStart) {
         wait.park();
+        // Destroyed or given another command by main-thread code meanwhile: the outcome
+        // of this run is no longer this object's to record.
+        if (life.expired() || impl_->process != process)
+            return;
+    }
 
     if (failedToStart || process->error() == QProcess::FailedToStart) {
         startFailed();

@@ -305,6 +305,22 @@ TEST_F(ShellTest, ThreadKilledWhileWaitingEndsItsChild)
     EXPECT_FALSE(continued);
 }
 
+TEST_F(ShellTest, ShellDestroyedWhileAThreadWaitsOnIt)
+{
+    auto shell = std::make_unique<fw::Shell>();
+    bool returned = false;
+    fw::Thread thread;
+    thread.setRunHandler([&, raw = shell.get()](fw::Thread&) {
+        raw->ExecuteScript("exec sleep 100");
+        returned = true;  // touches nothing of the destroyed shell
+    });
+    thread.Start();
+    ASSERT_TRUE(spinUntil([&] { return thread.state() == fw::Thread::State::Waiting; }));
+    shell.reset();
+    EXPECT_TRUE(spinUntil([&] { return thread.state() == fw::Thread::State::NotRunning; }));
+    EXPECT_TRUE(returned);
+}
+
 TEST_F(ShellTest, MissingProgramInsideAThread)
 {
     int exitCode = 0;
