@@ -1,6 +1,9 @@
 #pragma once
 // An in-memory Mac for tests: the default profile, a clock that moves only when told, and
-// every service installed for the life of the object.
+// every service installed for the life of the object. fw::Date's "now" follows its clock
+// meanwhile; the outermost fake puts the real clock back when it ends. Its state lives in
+// memory only, so the stand-in tools do not see it (tests of tools use a SimulatedMac on
+// a temporary folder).
 #include "platform/StateBackedMac.h"
 
 #include <QDateTime>

@@ -1,33 +1,28 @@
 #include "platform/InstallSimulatedMac.h"
 
+#include "platform/FrameworkHooks.h"
 #include "platform/Powerd.h"
+#include "platform/Services.h"
 #include "platform/SimRoot.h"
 #include "platform/SimulatedMac.h"
 #include "platform/SimulatedMacController.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <memory>
 
 namespace platform {
 
-bool installSimulatedMac(QString* error)
+std::unique_ptr<SimulatedMacInstallation> SimulatedMacInstallation::install(QString* error)
 {
-    static std::unique_ptr<SimulatedMac> mac;
-    static std::unique_ptr<ServicesScope> scope;
-    if (mac)
-        return true;
-
     const QString root = simRoot();
-    auto opened = std::make_unique<SimulatedMac>(root);
-    if (!opened->open(error))
-        return false;
-    auto* controller = new SimulatedMacController(root, [mac = opened.get()] { mac->refresh(); },
-                                                  QCoreApplication::instance());
-    if (!controller->listen(error)) {
-        delete controller;
-        return false;
-    }
+    std::unique_ptr<SimulatedMacInstallation> installation(new SimulatedMacInstallation);
+    installation->mac_ = std::make_unique<SimulatedMac>(root);
+    if (!installation->mac_->open(error))
+        return nullptr;
+    SimulatedMac* mac = installation->mac_.get();
+    installation->controller_ = std::make_unique<SimulatedMacController>(root, [mac] { mac->refresh(); });
+    if (!installation->controller_->listen(error))
+        return nullptr;
     // The tools the program starts find the same Mac.
     qputenv("NOCTURO_SIM_ROOT", root.toLocal8Bit());
 
@@ -35,8 +30,25 @@ bool installSimulatedMac(QString* error)
     if (!ensurePowerd(root, &daemonError))
         qWarning().noquote() << "simulated Mac:" << daemonError;
 
-    mac = std::move(opened);
-    scope = std::make_unique<ServicesScope>(mac->services());
+    installation->scope_ = std::make_unique<ServicesScope>(mac->services());
+    connectFramework();
+    return installation;
+}
+
+SimulatedMacInstallation::~SimulatedMacInstallation()
+{
+    if (scope_)
+        disconnectFramework();
+    scope_.reset();
+    controller_.reset();
+}
+
+bool installSimulatedMac(QString* error)
+{
+    std::unique_ptr<SimulatedMacInstallation> installation = SimulatedMacInstallation::install(error);
+    if (!installation)
+        return false;
+    installation.release()->setParent(QCoreApplication::instance());
     return true;
 }
 

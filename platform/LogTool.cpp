@@ -111,6 +111,7 @@ std::optional<LogCommand> parseLogArguments(const QStringList& arguments, QStrin
         *error = QStringLiteral("--last cannot be combined with --start or --end");
         return std::nullopt;
     }
+    powerlog::resolveDaemon(command.filter);
     return command;
 }
 

@@ -84,10 +84,19 @@ bool matches(const LogFilter& filter, const CompactLine& line)
     if (!filter.includeInfo && (line.type == QLatin1String("I ") || line.type == QLatin1String("Db")))
         return false;
     if (filter.kind == LogFilter::Kind::Process)
-        return line.pid == filter.pid;
+        return filter.processName.isEmpty() ? line.pid == filter.pid : line.process == filter.processName;
     // The daemon's subsystem answers to its short name as well as to its full one.
     return line.subsystem == filter.subsystem
         || line.subsystem == QLatin1String("com.apple.") + filter.subsystem;
+}
+
+void resolveDaemon(LogFilter& filter)
+{
+    if (filter.kind != LogFilter::Kind::Process || filter.pid <= 0)
+        return;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(filter.pid));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "powerd")
+        filter.processName = QStringLiteral("powerd");
 }
 
 QString sleepEntered(const QString& reason)

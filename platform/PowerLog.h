@@ -36,6 +36,8 @@ struct LogFilter {
     qint64 pid = 0;
     QString subsystem;
     bool includeInfo = false;
+    // Process filters: when set, lines of this process name match whatever their ID.
+    QString processName;
 };
 
 namespace powerlog {
@@ -49,6 +51,10 @@ std::optional<CompactLine> parseLine(const QString& line);
 // The tool's first heading line, naming the filter.
 QString filterHeading(const LogFilter& filter);
 bool matches(const LogFilter& filter, const CompactLine& line);
+
+// A Mac has one power daemon, but this machine may run one stand-in per state folder. A
+// process filter naming any of them selects the daemon's lines of this Mac.
+void resolveDaemon(LogFilter& filter);
 
 // Messages of the power daemon, worded as the program's log parsers read them.
 QString sleepEntered(const QString& reason);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -311,6 +312,49 @@ TEST(Tools, SleepReachesTheProgramAndTheLogStreamStartedBeforeIt)
                         }));
     EXPECT_TRUE(messages.value(4).startsWith("Process dasd.411 Created BackgroundTask "));
     EXPECT_TRUE(messages.value(5).startsWith("Process dasd.411 Released BackgroundTask "));
+}
+
+TEST(Tools, ALogStreamTheProgramStartsAtSleepSeesTheWholeNight)
+{
+    // As the sleep tracker does: the capture starts while the Mac goes to sleep, so the
+    // acknowledgement must wait until it follows the log.
+    simtest::SimHome home;
+    Listener listener(home.root());
+    QProcess stream;
+    const int token = WorkspaceNotifications::shared().observe(kWillSleepNotification, [&](const QString&, const QVariantMap&) {
+        stream.start(simtest::tool("log"), {"stream", "--predicate", "subsystem=\"powerd\"", "--style", "compact"});
+    });
+    const simtest::Run sleep =
+        runServing(simtest::nocturoSim(), {"sleep", "--for", "2h", "--dark-wake", "1h,20s,rtc/Maintenance"});
+    WorkspaceNotifications::shared().removeObserver(token);
+    ASSERT_EQ(sleep.code, 0) << sleep.err.toStdString();
+
+    const QStringList lines = readLinesUntil(
+        stream, [](const QStringList& lines) { return lines.join('\n').contains("] Wake from Deep Idle"); });
+    stream.terminate();
+    stream.waitForFinished(5000);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], powerlog::kColumnHeading);
+    EXPECT_TRUE(lines[2].contains("Entering Sleep state due to 'Clamshell Sleep'")) << lines[2].toStdString();
+}
+
+TEST(Tools, AnyPowerDaemonSelectsThisMacsDaemonLines)
+{
+    simtest::SimHome home;
+    simtest::SimHome other;
+    QString error;
+    const qint64 ours = ensurePowerd(home.root(), &error);
+    const qint64 theirs = ensurePowerd(other.root(), &error);
+    ASSERT_TRUE(ours && theirs) << error.toStdString();
+    qputenv("NOCTURO_SIM_ROOT", home.root().toLocal8Bit());
+    ASSERT_TRUE(powerlog::append(home.root(), {powerlog::formatLine({QDateTime::currentDateTime(), "sleepWake", "ours", ours})},
+                                 &error));
+    for (const qint64 pid : {ours, theirs}) {
+        const simtest::Run shown = run(simtest::tool("log"), {"show", "--process", QString::number(pid)});
+        EXPECT_TRUE(shown.out.contains("] ours\n")) << pid;
+    }
+    const simtest::Run none = run(simtest::tool("log"), {"show", "--process", QString::number(::getpid())});
+    EXPECT_FALSE(none.out.contains("] ours\n"));
 }
 
 TEST(Tools, PlayRunsAScenariosStepsInOrder)
