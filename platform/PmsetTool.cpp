@@ -208,7 +208,7 @@ int runPmset(const QString& root, const QStringList& arguments, QTextStream& out
     if (verb == QLatin1String("-g")) {
         const QString what = arguments.value(1);
         if (arguments.size() > 2 || !(what.isEmpty() || what == QLatin1String("assertions") ||
-                                      what == QLatin1String("custom") || what == QLatin1String("live"))) {
+                                      what == QLatin1String("custom"))) {
             err << "pmset: unknown -g option \"" << arguments.mid(1).join(' ') << "\"\n" << kUsage;
             return 1;
         }
