@@ -80,7 +80,8 @@ std::optional<LogCommand> parseLogArguments(const QStringList& arguments, QStrin
                 return std::nullopt;
             }
         } else if (!show && option == QLatin1String("--level")) {
-            if (value != QLatin1String("default") && value != QLatin1String("info") && value != QLatin1String("debug")) {
+            static const QStringList levels = {"default", "info", "debug"};
+            if (!levels.contains(value)) {
                 *error = QStringLiteral("unknown level \"%1\"").arg(value);
                 return std::nullopt;
             }

@@ -153,8 +153,8 @@ QStringList NightPlan::powerdLines(const QDateTime& start, std::optional<int> st
 
     if (slept) {
         const bool thermalAtStart = thermal && darkWakes.empty();
-        timed.push_back({1000, "sleepWake",
-                         powerlog::sleepEntered(thermalAtStart ? QStringLiteral("Thermal Emergency Sleep") : sleepReason)});
+        const QString reason = thermalAtStart ? QStringLiteral("Thermal Emergency Sleep") : sleepReason;
+        timed.push_back({1000, "sleepWake", powerlog::sleepEntered(reason)});
     }
     qint64 assertionId = 51539607552 + start.toSecsSinceEpoch() % 100000;
     for (size_t i = 0; i < darkWakes.size(); ++i) {

@@ -153,7 +153,8 @@ QString assertionsListing(const MacState& state, const QDateTime& now)
                          clockText(held), assertion.value("AssertType").toString(),
                          assertion.value("AssertName").toString());
         if (assertion.contains("AssertionOnBehalfOfPID"))
-            text += QStringLiteral("\tCreated for PID: %1.\n").arg(assertion.value("AssertionOnBehalfOfPID").toInteger());
+            text += QStringLiteral("\tCreated for PID: %1.\n")
+                        .arg(assertion.value("AssertionOnBehalfOfPID").toInteger());
     }
 
     const QJsonArray kernel = state.value({"assertions", "kernel"}).toArray();

@@ -36,7 +36,8 @@ bool isDaemonOf(qint64 pid, const QString& root)
 qint64 runningPowerdPid(const QString& root)
 {
     bool ok = false;
-    const qint64 pid = readSmallFile(root + QLatin1Char('/') + QLatin1String(simfiles::kPowerdPid)).trimmed().toLongLong(&ok);
+    const QString pidFile = root + QLatin1Char('/') + QLatin1String(simfiles::kPowerdPid);
+    const qint64 pid = readSmallFile(pidFile).trimmed().toLongLong(&ok);
     return ok && pid > 0 && isDaemonOf(pid, root) ? pid : 0;
 }
 

@@ -127,7 +127,8 @@ QString buildFor(const QString& version)
     const int minor = parts.value(1).toInt();
     const int darwin = major >= 11 ? major + 9 : minor + 4;
     const int letterIndex = major >= 11 ? minor : 0;
-    return QStringLiteral("%1%2%3").arg(darwin).arg(QChar(u'A' + std::min(letterIndex, 25))).arg(major >= 11 ? 79 : 1004);
+    const QChar letter(u'A' + std::min(letterIndex, 25));
+    return QStringLiteral("%1%2%3").arg(darwin).arg(letter).arg(major >= 11 ? 79 : 1004);
 }
 
 // Tells a running Nocturo that the Mac changed; nothing when none runs.
@@ -152,11 +153,11 @@ std::optional<Failure> runSet(const QString& root, const SetStep& step, qint64 p
                     *message = QStringLiteral("this Mac has no battery");
                     return false;
                 }
-                state.setBatteryPercent(value.toInt());
-                lines << powerlog::formatLine({state.now(), "battery",
-                                               powerlog::batteryChanged(value.toInt(),
-                                                                        state.powerSourceState() == QLatin1String("AC Power")),
-                                               pid});
+                const int percent = value.toInt();
+                state.setBatteryPercent(percent);
+                const bool charging = state.powerSourceState() == QLatin1String("AC Power") && percent < 100;
+                lines << powerlog::formatLine(
+                    {state.now(), "battery", powerlog::batteryChanged(percent, charging), pid});
             } else if (step.what == QLatin1String("power-source")) {
                 if (!state.hasBattery()) {
                     *message = QStringLiteral("this Mac has no battery and always runs on AC Power");

@@ -22,7 +22,8 @@ QString libexecDirectory()
     const QString fromEnvironment = qEnvironmentVariable("NOCTURO_LIBEXEC_DIR");
     if (!fromEnvironment.isEmpty())
         return QDir::cleanPath(fromEnvironment);
-    const QString executableFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString executableFolder = executable.section(QLatin1Char('/'), 0, -2);
     if (QFileInfo::exists(executableFolder + QStringLiteral("/powerd")))
         return executableFolder;
     return QDir::cleanPath(executableFolder + QStringLiteral("/../libexec/nocturo"));

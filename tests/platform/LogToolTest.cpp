@@ -87,8 +87,11 @@ TEST(LogTool, ShowPrintsTheHeadingsAndTheSpansLines)
          {"show", "--predicate", "subsystem=\"powerd\"", "--start", "2026-12-13 23:00:00", "--end",
           "2026-12-14 00:30:00"},
          {"line at 0", "line at 30", "line at 60", "line at 90"}},
-        {"by process", {"show", "--process", "321", "--start", "2026-12-13 23:00:00"}, {"line at 0", "line at 30", "line at 90"}},
-        {"ends inside the span", {"show", "--process", "321", "--start", "2026-12-13 23:30:00", "--end", "2026-12-14 00:00:00"},
+        {"by process",
+         {"show", "--process", "321", "--start", "2026-12-13 23:00:00"},
+         {"line at 0", "line at 30", "line at 90"}},
+        {"ends inside the span",
+         {"show", "--process", "321", "--start", "2026-12-13 23:30:00", "--end", "2026-12-14 00:00:00"},
          {"line at 30"}},
         {"no such process", {"show", "--process", "0", "--start", "2026-12-13 23:00:00"}, {}},
     };

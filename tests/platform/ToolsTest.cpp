@@ -238,7 +238,8 @@ TEST(Tools, NocturoSimChangesTheMac)
     EXPECT_EQ(state->value({"system", "architecture"}).toString(), "x86_64");
     EXPECT_EQ(state->clockOffsetMilliseconds(), 10 * 3600 * 1000LL);
 
-    const simtest::Run shown = run(simtest::tool("log"), {"show", "--process", QString::number(runningPowerdPid(home.root()))});
+    const QString daemon = QString::number(runningPowerdPid(home.root()));
+    const simtest::Run shown = run(simtest::tool("log"), {"show", "--process", daemon});
     EXPECT_TRUE(shown.out.contains("] Battery capacity change posted. Capacity:50 ")) << shown.out.toStdString();
     EXPECT_TRUE(shown.out.contains("] Power Source change. Source:Batt\n"));
 
@@ -321,9 +322,10 @@ TEST(Tools, ALogStreamTheProgramStartsAtSleepSeesTheWholeNight)
     simtest::SimHome home;
     Listener listener(home.root());
     QProcess stream;
-    const int token = WorkspaceNotifications::shared().observe(kWillSleepNotification, [&](const QString&, const QVariantMap&) {
+    const auto startCapture = [&](const QString&, const QVariantMap&) {
         stream.start(simtest::tool("log"), {"stream", "--predicate", "subsystem=\"powerd\"", "--style", "compact"});
-    });
+    };
+    const int token = WorkspaceNotifications::shared().observe(kWillSleepNotification, startCapture);
     const simtest::Run sleep =
         runServing(simtest::nocturoSim(), {"sleep", "--for", "2h", "--dark-wake", "1h,20s,rtc/Maintenance"});
     WorkspaceNotifications::shared().removeObserver(token);
@@ -347,8 +349,8 @@ TEST(Tools, AnyPowerDaemonSelectsThisMacsDaemonLines)
     const qint64 theirs = ensurePowerd(other.root(), &error);
     ASSERT_TRUE(ours && theirs) << error.toStdString();
     qputenv("NOCTURO_SIM_ROOT", home.root().toLocal8Bit());
-    ASSERT_TRUE(powerlog::append(home.root(), {powerlog::formatLine({QDateTime::currentDateTime(), "sleepWake", "ours", ours})},
-                                 &error));
+    const QString line = powerlog::formatLine({QDateTime::currentDateTime(), "sleepWake", "ours", ours});
+    ASSERT_TRUE(powerlog::append(home.root(), {line}, &error));
     for (const qint64 pid : {ours, theirs}) {
         const simtest::Run shown = run(simtest::tool("log"), {"show", "--process", QString::number(pid)});
         EXPECT_TRUE(shown.out.contains("] ours\n")) << pid;
