@@ -85,6 +85,11 @@ void init()
     NSMutableDictionaryClass = ns::Class::named(u"NSMutableDictionary");
 }
 
+void resetForTesting()
+{
+    NSNumberClass = NSMutableArrayClass = NSURLClass = NSNullClass = NSMutableDictionaryClass = nullptr;
+}
+
 const ns::Class* NSProcessInfoClass() { static ns::CachedClass c; return c.get(u"NSProcessInfo"); }
 const ns::Class* NSArrayClass() { static ns::CachedClass c; return c.get(u"NSArray"); }
 const ns::Class* NSBooleanClass() { static ns::CachedClass c; return c.get(u"NSBoolean"); }
