@@ -1,0 +1,50 @@
+#include "platform/SystemPreferences.h"
+
+#include "platform/SimulatedMac.h"
+
+#include <QJsonObject>
+
+namespace platform {
+
+namespace {
+
+// The simulated Mac's "preferences" section: "locationServicesEnabled" and one object
+// per suite.
+class SimulatedSystemPreferences : public SystemPreferences {
+public:
+    std::optional<QVariantMap> suite(const QString& name) const override
+    {
+        const QJsonValue values = SimulatedMac::shared().state().value({QStringLiteral("preferences"), name});
+        if (!values.isObject())
+            return std::nullopt;
+        return values.toObject().toVariantMap();
+    }
+    bool locationServicesEnabled() const override
+    {
+        return SimulatedMac::shared().state().value({QStringLiteral("preferences"),
+                                                     QStringLiteral("locationServicesEnabled")}).toBool();
+    }
+};
+
+const SystemPreferences*& installed()
+{
+    static const SystemPreferences* instance = nullptr;
+    return instance;
+}
+
+}
+
+const SystemPreferences& systemPreferences()
+{
+    if (installed())
+        return *installed();
+    static SimulatedSystemPreferences simulated;
+    return simulated;
+}
+
+void setSystemPreferencesOverride(const SystemPreferences* preferences)
+{
+    installed() = preferences;
+}
+
+}

@@ -1,0 +1,200 @@
+#include "tracking/powerLogCapture.h"
+
+#include "fw/UserDefaults.h"
+#include "kit/KIVSystem.h"
+
+#include <QCoreApplication>
+
+#include <set>
+
+namespace {
+
+qsizetype& capOverride()
+{
+    static qsizetype bytes = 0;
+    return bytes;
+}
+
+qsizetype capBytes()
+{
+    return capOverride() > 0 ? capOverride() : powerLogCapture::kCapBytes;
+}
+
+// The captures whose child may still run, ended when the program quits.
+std::set<powerLogCapture*>& liveCaptures()
+{
+    static std::set<powerLogCapture*> captures;
+    return captures;
+}
+
+void endCapturesAtQuit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        powerLogCapture::endAllCaptures();
+    });
+}
+
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The text cut to at most `bytes` bytes of UTF-8, at the end of its last whole line.
+QString cutToBytes(const QString& text, qsizetype bytes)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= bytes)
+        return text;
+    utf8.truncate(bytes);
+    const qsizetype lastLineEnd = utf8.lastIndexOf('\n');
+    utf8.truncate(lastLineEnd < 0 ? 0 : lastLineEnd + 1);
+    return QString::fromUtf8(utf8);
+}
+
+}
+
+powerLogCapture::powerLogCapture()
+{
+    capTimer_.setPeriod(kCapCheckMilliseconds);
+    capTimer_.setActionHandler([this](fw::Timer&) { checkSize(); });
+}
+
+powerLogCapture::~powerLogCapture()
+{
+    liveCaptures().erase(this);
+}
+
+bool powerLogCapture::collectLogOnWake()
+{
+    return fw::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("sessionTracker.collectLogOnWake"));
+}
+
+bool powerLogCapture::moreDetailedRecording()
+{
+    return fw::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("sessionTracker.moreDetailedRecording"));
+}
+
+QStringList powerLogCapture::streamArguments(qint64 powerDPID, bool moreDetailedRecording)
+{
+    QStringList arguments{QStringLiteral("stream")};
+    if (moreDetailedRecording)
+        arguments << QStringLiteral("--level") << QStringLiteral("info");
+    if (powerDPID != 0)
+        arguments << QStringLiteral("--process") << QString::number(powerDPID);
+    else
+        arguments << QStringLiteral("--predicate") << QStringLiteral("subsystem=\"powerd\"");
+    arguments << QStringLiteral("--style") << QStringLiteral("compact");
+    return arguments;
+}
+
+QStringList powerLogCapture::showArguments(qint64 powerDPID, const fw::Date& start, const fw::Date& end)
+{
+    QStringList arguments{QStringLiteral("show"), QStringLiteral("--info")};
+    // Process 0 would select no line of the daemon; its subsystem still does.
+    if (powerDPID != 0)
+        arguments << QStringLiteral("--process") << QString::number(powerDPID);
+    else
+        arguments << QStringLiteral("--predicate") << QStringLiteral("subsystem=\"powerd\"");
+    arguments << QStringLiteral("--style") << QStringLiteral("compact") << QStringLiteral("--start")
+              << start.SQLDateTime() << QStringLiteral("--end") << end.SQLDateTime();
+    return arguments;
+}
+
+void powerLogCapture::setCapBytesForTesting(qsizetype bytes)
+{
+    capOverride() = bytes;
+}
+
+void powerLogCapture::endAllCaptures()
+{
+    const std::set<powerLogCapture*> captures = liveCaptures();
+    for (powerLogCapture* capture : captures)
+        capture->endChild();
+}
+
+bool powerLogCapture::isStreaming() const
+{
+    return collector_ != nullptr;
+}
+
+QString powerLogCapture::capturedSoFar() const
+{
+    return collector_ ? collector_->Result() : captured_;
+}
+
+void powerLogCapture::collectDiagnosticMessagesStart(qint64 powerDPID)
+{
+    if (collectLogOnWake() || collector_)
+        return;
+    captured_.clear();
+    streamed_ = true;
+    collector_ = std::make_unique<fw::Shell>();
+    collector_->setExecuteMode(fw::Shell::ExecuteModes::Asynchronous);
+    collector_->setCompletedHandler([](fw::Shell& shell) {
+        if (shell.ExitCode() == fw::Shell::kNotFound || shell.ExitCode() == fw::Shell::kCannotExecute)
+            KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesStart unable to use NSTask as the error \"") +
+                     shell.errorText() + QStringLiteral("\" occured."));
+    });
+    collector_->Execute(logTool(), streamArguments(powerDPID, moreDetailedRecording()));
+    liveCaptures().insert(this);
+    endCapturesAtQuit();
+    capTimer_.setRunMode(fw::Timer::RunModes::Multiple);
+    if (KIV::useDetailedLogging)
+        KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesStart started capturing diagnostic messages "
+                                "via NSTask"));
+}
+
+void powerLogCapture::checkSize()
+{
+    if (!collector_)
+        return;
+    const QString text = collector_->Result();
+    // A character takes at most three bytes of UTF-8; the exact count only near the cap.
+    if (text.size() * 3 <= capBytes() || text.toUtf8().size() <= capBytes())
+        return;
+    endChild();
+    KIV::log(QStringLiteral("sessionTracker.collectDiagnosticsReadabilityHandler the capture reached %1 bytes and was "
+                            "cut there.")
+                 .arg(capBytes()));
+}
+
+void powerLogCapture::endChild()
+{
+    capTimer_.setRunMode(fw::Timer::RunModes::Off);
+    liveCaptures().erase(this);
+    if (!collector_)
+        return;
+    collector_->Close();
+    collector_->Poll();
+    captured_ = cutToBytes(collector_->Result(), capBytes());
+    // The completion handler talks only about a failed start, so it may go with the shell.
+    collector_.reset();
+}
+
+QString powerLogCapture::collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID)
+{
+    QString result;
+    if (collectLogOnWake()) {
+        const fw::Date end;
+        fw::Shell reader;
+        reader.Execute(logTool(), showArguments(powerDPID, startDateTime, end));
+        result = withLineFeeds(reader.Result());
+    }
+    if (collector_) {
+        if (KIV::useDetailedLogging)
+            KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesEnd ended capturing diagnostic messages "
+                                    "via NSTask"));
+        endChild();
+    }
+    if (streamed_)
+        result = captured_;
+    captured_.clear();
+    streamed_ = false;
+    return result;
+}

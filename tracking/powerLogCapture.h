@@ -1,0 +1,72 @@
+#pragma once
+// The capture of the power daemon's log during one sleep. By default `log stream` runs
+// from the start of the sleep until it is completed after the wake and its output is
+// kept in memory; with "sessionTracker.collectLogOnWake" set, nothing runs during the
+// sleep and `log show` reads the sleep's time span back at the end.
+//
+// The captured text is read only after the child has ended and its output has been
+// drained, so no line is lost. A capture that grows past kCapBytes (no real night comes
+// near it) is cut there, with a log line, and its child ended. A child still running
+// when the program quits is ended.
+#include "fw/Date.h"
+#include "fw/Shell.h"
+#include "fw/Timer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class powerLogCapture {
+public:
+    // 64 MiB of log text.
+    static constexpr qsizetype kCapBytes = qsizetype(64) * 1024 * 1024;
+    // How often the size of a running capture is looked at, in milliseconds.
+    static constexpr int kCapCheckMilliseconds = 10000;
+
+    powerLogCapture();
+    // Ends a child that still runs.
+    ~powerLogCapture();
+    powerLogCapture(const powerLogCapture&) = delete;
+    powerLogCapture& operator=(const powerLogCapture&) = delete;
+
+    // Starts streaming, unless the log is read back at wake. `powerDPID` is the power
+    // daemon's process ID, 0 while unknown.
+    void collectDiagnosticMessagesStart(qint64 powerDPID);
+    // Ends the streaming capture and/or reads the span from `startDateTime` until now
+    // back, and returns the captured text (empty when nothing was captured). The
+    // streamed text wins over the read-back one.
+    QString collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID);
+
+    bool isStreaming() const;
+    // What the running child has written so far, without ending it.
+    QString capturedSoFar() const;
+
+    // The arguments of `log stream` and of `log show`. Without the daemon's process ID
+    // both select the daemon's lines by subsystem.
+    static QStringList streamArguments(qint64 powerDPID, bool moreDetailedRecording);
+    static QStringList showArguments(qint64 powerDPID, const fw::Date& start, const fw::Date& end);
+    // The tool as the Mac names it; the tool table maps it to the one that runs.
+    static QString logTool() { return QStringLiteral("/usr/bin/log"); }
+
+    // The user defaults the capture reads: "sessionTracker.collectLogOnWake" and
+    // "sessionTracker.moreDetailedRecording".
+    static bool collectLogOnWake();
+    static bool moreDetailedRecording();
+
+    // Tests only: a smaller cap; 0 puts kCapBytes back.
+    static void setCapBytesForTesting(qsizetype bytes);
+    // Ends every running capture's child; the program does it when it quits.
+    static void endAllCaptures();
+
+private:
+    void checkSize();
+    // Ends the child and keeps what it wrote, at most the cap.
+    void endChild();
+
+    std::unique_ptr<fw::Shell> collector_;
+    fw::Timer capTimer_;
+    QString captured_;
+    // A stream ran during this sleep; its text wins over a read-back.
+    bool streamed_ = false;
+};
