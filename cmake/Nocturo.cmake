@@ -38,6 +38,7 @@ function(nocturo_tests target)
     target_link_libraries(${target} PRIVATE test_main_core)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_compile_definitions(${target} PRIVATE
     NOCTURO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NOCTURO_BINARY_DIR="${PROJECT_BINARY_DIR}"
