@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemPreferences.h"
+#include "tracking/Wakegate.h"
 
 namespace {
 
@@ -105,6 +106,15 @@ ns::Ref<ns::MutableDictionary> settingsSnapshot::currentSettingsAsNSDictionary()
     else
         KIV::log(QStringLiteral("sessionTracker.currentSettingsAsNSDictionary failed to get Siri settings."));
     snapshot->setObject(ns::Number::withInteger(heySiri).get(), QString::fromLatin1(kHeySiriEnabled));
+
+    // The power-nap flag exists from macOS 14; the tool is not started below that.
+    if (Foundation::NSMakeOperatingSystemVersionFromString(platform::systemInfo().productVersion).majorVersion >= 14) {
+        QString error;
+        const std::shared_ptr<Wakegate> driver = Wakegate::loadSettings(error);
+        const QString flag = driver ? (driver->enabled ? QStringLiteral("true") : QStringLiteral("false"))
+                                    : QStringLiteral("Error: ") + error;
+        snapshot->setObject(Foundation::NSString(flag).get(), QString::fromLatin1(kWKGTEnabled));
+    }
 
     return snapshot;
 }

@@ -3,12 +3,17 @@
 #include "LogCapture.h"
 
 #include "bridge/nsVariant.h"
+#include "kit/KIVFolders.h"
 #include "platform/FakeMac.h"
+#include "platform/SystemInfo.h"
 #include "platform/SystemPreferences.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,42 @@ TEST_F(SettingsSnapshotTest, LeavesOutWhatTheMacDoesNotHave)
     }
     EXPECT_EQ(snapshot.value("heySiriEnabled"), QVariant(qint64(0)));
     EXPECT_TRUE(log.lines().contains("sessionTracker.currentSettingsAsNSDictionary failed to get Siri settings."));
+}
+
+TEST_F(SettingsSnapshotTest, ThePowerNapFlagFromMacOS14On)
+{
+    QTemporaryDir bin;
+    const QString flagFile = home.path() + "/sim/fs/Library/Preferences/FeatureFlags/Domain/powerd.plist";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(flagFile).path()));
+    QFile flag(flagFile);
+    ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+    flag.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>SmartPowerNap</key><dict>"
+               "<key>Enabled</key><true/></dict></dict></plist>");
+    flag.close();
+    KIV::mfolderMacOS = QFileInfo(bin.path());
+
+    struct Case {
+        const char* version;
+        bool withTool;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"13.6", true, QVariant()},
+        {"14.5", false, QVariant(QString("Error: Helper is missing"))},
+        {"15.1", true, QVariant(QString("true"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        QFile::remove(bin.filePath("Wakegate"));
+        if (c.withTool)
+            ASSERT_TRUE(QFile::link(WAKEGATE_PATH, bin.filePath("Wakegate")));
+        platform::SystemInfo info = platform::systemInfo();
+        info.productVersion = c.version;
+        platform::setSystemInfoOverride(info);
+        EXPECT_EQ(take().value("WKGTEnabled"), c.expected);
+    }
+    platform::setSystemInfoOverride(std::nullopt);
+    KIV::resetFoldersForTesting();
 }
 
 TEST(SettingsSnapshot, HeySiriFromTheSirisPreferences)
