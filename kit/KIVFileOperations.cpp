@@ -1,6 +1,12 @@
 #include "kit/KIVFileOperations.h"
 
+#include "bridge/FileReference.h"
+#include "bridge/nsAppKit.h"
+#include "kit/KIVAppleScript.h"
+
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +28,53 @@ std::filesystem::path fsPath(const QFileInfo& file)
     return std::filesystem::path(QFile::encodeName(file.absoluteFilePath()).toStdString());
 }
 
+// The Trash in the user's data folder, made when missing. Qt's trash needs it: without
+// it Qt may move the item into a folder relative to the working directory instead.
+bool homeTrashIsReady()
+{
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+}
+
+QString moveToTrashScript(const QString& path, const QString& applicationName)
+{
+    const QStringList lines{
+        QStringLiteral("Tell Application \"Finder\""),
+        QStringLiteral("activate"),
+        QStringLiteral("move posix file ") + appleScriptQuoted(path) + QStringLiteral(" to the Trash"),
+        QStringLiteral("End Tell"),
+        QString(),
+        QStringLiteral("Tell application ") + appleScriptQuoted(applicationName),
+        QStringLiteral("activate"),
+        QStringLiteral("End Tell"),
+    };
+    return lines.join(u'\r');
+}
+
+std::optional<QFileInfo> moveToTrash(const QFileInfo& file, QString& errorText)
+{
+    const QString path = file.absoluteFilePath();
+    // Taken before anything moves, so it can tell where the file manager put the item.
+    const FileReference reference(path);
+    QString pathInTrash;
+    if (homeTrashIsReady() && QFile::moveToTrash(path, &pathInTrash))
+        return QFileInfo(pathInTrash);
+
+    QString scriptText;
+    const QString script = moveToTrashScript(path, ns::RunningApplication::current()->localizedName());
+    if (appleScriptExecute(script, scriptText) != 0) {
+        errorText = scriptText;
+        return std::nullopt;
+    }
+    // The file manager may report success for an item it left alone.
+    const QString now = reference.currentPath();
+    if (now.isEmpty() || now.compare(path, Qt::CaseInsensitive) == 0) {
+        errorText = QStringLiteral("Operation aborted");
+        return std::nullopt;
+    }
+    return QFileInfo(now);
 }
 
 bool createHardLink(const QFileInfo& link, const QFileInfo& existing, QString& errorText)

@@ -1,5 +1,5 @@
 #pragma once
-// File operations beyond what a file item offers: hard links, deletion of
+// File operations beyond what a file item offers: the Trash, hard links, deletion of
 // whole folders, extended attributes and the execute permission. Operations that can
 // fail in expected ways return false or nothing and write the reason into `errorText`
 // (only on failure).
@@ -9,6 +9,13 @@
 #include <optional>
 
 namespace KIV {
+
+// Moves the file or folder to the desktop's Trash and returns where it landed there.
+// When the Trash refuses, the file manager is asked through AppleScript; a script that
+// reports success while the item stayed where it was gives "Operation aborted".
+std::optional<QFileInfo> moveToTrash(const QFileInfo& file, QString& errorText);
+// The AppleScript that asks the file manager to move the item to the Trash.
+QString moveToTrashScript(const QString& path, const QString& applicationName);
 
 // Gives `existing` the second name `link`, which must not exist yet.
 bool createHardLink(const QFileInfo& link, const QFileInfo& existing, QString& errorText);

@@ -1,5 +1,10 @@
 #include "kit/KIVFileOperations.h"
 
+#include "kit/KIVAppleScript.h"
+#include "support/TempHome.h"
+
+#include "bridge/nsAppKit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,6 +110,86 @@ TEST_F(KIVFileOperationsTest, DeleteRemovesFoldersWithTheirContents)
 
     EXPECT_FALSE(KIV::deleteViaNSWorkspace(QFileInfo(file), error));
     EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+}
+
+TEST_F(KIVFileOperationsTest, TrashKeepsNamesApart)
+{
+    testsupport::TempHome home;
+    const QString trashFiles = home.path() + QStringLiteral("/.local/share/Trash/files/");
+    QString error;
+    const QString first = write(QStringLiteral("update.zip"), "1");
+    const auto trashed = KIV::moveToTrash(QFileInfo(first), error);
+    ASSERT_TRUE(trashed) << error.toStdString();
+    EXPECT_EQ(trashed->absoluteFilePath(), trashFiles + QStringLiteral("update.zip"));
+    EXPECT_FALSE(QFile::exists(first));
+
+    // A second item of the same name gets a name of its own there.
+    write(QStringLiteral("update.zip"), "2");
+    const auto second = KIV::moveToTrash(QFileInfo(first), error);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->absoluteFilePath().startsWith(trashFiles));
+    EXPECT_NE(second->fileName(), QStringLiteral("update.zip"));
+    EXPECT_EQ(read(second->absoluteFilePath()), QByteArray("2"));
+
+    QDir(dir_.path()).mkpath(QStringLiteral("Caches/feeds"));
+    write(QStringLiteral("Caches/feeds/a.kuuf"), "a");
+    const auto folder = KIV::moveToTrash(QFileInfo(dir_.filePath(QStringLiteral("Caches"))), error);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(QFile::exists(folder->absoluteFilePath() + QStringLiteral("/feeds/a.kuuf")));
+}
+
+TEST_F(KIVFileOperationsTest, FileManagerScriptWhenTheTrashRefuses)
+{
+    // No Trash can be made under a file.
+    testsupport::TempHome home;
+    const QString notAFolder = write(QStringLiteral("plain"), "x");
+    qputenv("XDG_DATA_HOME", notAFolder.toUtf8());
+    const QString moved = dir_.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(moved);
+
+    struct Case {
+        KIV::AppleScriptResult outcome;
+        bool moves;
+        bool trashed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{true, 0, QString()}, true, true, ""},
+        {{true, 0, QString()}, false, false, "Operation aborted"},
+        {{false, -128, QStringLiteral("User canceled.")}, false, false, "User canceled."},
+        {{false, -1743, QStringLiteral("Not authorized.")}, false, false, "Not authorized."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString file = write(QStringLiteral("it's \"odd\".zip"), "z");
+        QString script;
+        const auto previous = KIV::setAppleScriptRunner([&](const QString& source) {
+            script = source;
+            if (c.moves)
+                QFile::rename(file, moved + QStringLiteral("/odd.zip"));
+            return c.outcome;
+        });
+        QString error = QStringLiteral("untouched");
+        const auto result = KIV::moveToTrash(QFileInfo(file), error);
+        KIV::setAppleScriptRunner(previous);
+
+        EXPECT_EQ(script, KIV::moveToTrashScript(file, ns::RunningApplication::current()->localizedName()));
+        EXPECT_EQ(result.has_value(), c.trashed);
+        if (c.trashed) {
+            EXPECT_EQ(result->absoluteFilePath(), moved + QStringLiteral("/odd.zip"));
+            EXPECT_EQ(error, QStringLiteral("untouched"));
+        } else {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+        }
+    }
+}
+
+TEST(KIVFileOperations, FileManagerScriptQuotesThePath)
+{
+    EXPECT_EQ(KIV::moveToTrashScript(QStringLiteral("/tmp/a \"b\" \\c"), QStringLiteral("Nocturo")),
+              QStringLiteral("Tell Application \"Finder\"\ractivate\r"
+                             "move posix file \"/tmp/a \\\"b\\\" \\\\c\" to the Trash\rEnd Tell\r\r"
+                             "Tell application \"Nocturo\"\ractivate\rEnd Tell"));
 }
 
 TEST_F(KIVFileOperationsTest, Executable)
