@@ -2,7 +2,7 @@
 
 #include "fw/Shell.h"
 #include "fw/Text.h"
-#include "fw/Thread.h"
+#include "kit/ApplicationInfo.h"
 #include "kit/KIVDialogs.h"
 
 #include <optional>
@@ -222,7 +222,7 @@ AppleScriptResult runShellScriptStatement(const QString& source)
 
 int appleScriptExecute(const QString& source, QString& resultText)
 {
-    if (fw::Thread::current())
+    if (kit::application().currentThread())
         throw AppleScriptThreadException();
 
     const AppleScriptRunner& runner = currentRunner();
