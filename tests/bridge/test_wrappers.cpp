@@ -3,6 +3,7 @@
 #include "bridge/LogCapture.h"
 #include "bridge/NSArray.h"
 #include "bridge/NSDictionary.h"
+#include "support/TempHome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ protected:
         return d;
     }
 
+    testsupport::TempHome home;
     QTemporaryDir dir;
 };
 

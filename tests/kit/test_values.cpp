@@ -45,6 +45,7 @@ TEST(KitValues, FrameworkConstantsByName)
 
 TEST(KitValues, ColoursConvertThroughTheKit)
 {
+    testsupport::TempHome home;
     AppKit::init();
     Foundation::init();
     EXPECT_EQ(KIV::HostValue(ns::Color::withRGBA(0, 0, 1, 1).get()).value<QColor>(), QColor(0, 0, 255));
