@@ -28,6 +28,11 @@ QString nameWithoutExtension(const QFileInfo& file)
     return nameWithoutExtension(file.fileName());
 }
 
+ns::Ref<ns::URL> NSURL(const QFileInfo& file)
+{
+    return ns::URL::fileURLWithPath(file.absoluteFilePath(), file.isDir());
+}
+
 QString shortpath(const QString& path)
 {
     static const QString home = QDir::homePath();

@@ -1,6 +1,8 @@
 #pragma once
 // File names split into name and extension, and paths shortened for logs and pages.
 // A file item is a QFileInfo; its name is the last component of its path.
+#include "bridge/nsValues.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -12,6 +14,9 @@ QString nameWithoutExtension(const QString& name);
 QString nameWithoutExtension(const QFileInfo& file);
 QString nameExtension(const QString& name);
 QString nameExtension(const QFileInfo& file);
+
+// The item's file URL, marked as a folder when it is one.
+ns::Ref<ns::URL> NSURL(const QFileInfo& file);
 
 // The path with the first occurrence of the home folder's path (letter case ignored)
 // written as "~". The home folder is read once, at the first call.

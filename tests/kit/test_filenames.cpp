@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +34,13 @@ TEST(KIVFileNames, NameParts)
         EXPECT_EQ(KIV::nameWithoutExtension(file), QString::fromUtf8(c.withoutExtension));
         EXPECT_EQ(KIV::nameExtension(file), QString::fromUtf8(c.extension));
     }
+}
+
+TEST(KIVFileNames, FileURLs)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(KIV::NSURL(QFileInfo(dir.path()))->absoluteString(), QUrl::fromLocalFile(dir.path() + u'/').toString(QUrl::FullyEncoded));
+    EXPECT_EQ(KIV::NSURL(QFileInfo(QStringLiteral("/tmp/a b.json")))->absoluteString(), QStringLiteral("file:///tmp/a%20b.json"));
 }
 
 TEST(KIVFileNames, ShortPathAndAncestors)
