@@ -1,8 +1,13 @@
 #include "tracking/pmAssertionManagement.h"
 
+#include "fw/Shell.h"
 #include "fw/Text.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace pmAssertionManagement {
 
@@ -39,6 +44,56 @@ QString createdForPid(const QString& afterMarker)
 }
 
 } // namespace
+
+QString currentAssertionsCleaned()
+{
+    fw::Shell shell;
+    shell.Execute(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("-g"), QStringLiteral("assertions")});
+    return renameInterfaces(shell.Result(), interfaceDisplayNames());
+}
+
+std::map<QString, QString> interfaceDisplayNames()
+{
+    std::map<QString, QString> names;
+    for (const platform::NetworkInterface& interface : platform::networkInterfaces()) {
+        if (!interface.bsdName.isEmpty() && !interface.displayName.isEmpty())
+            names[interface.bsdName] = interface.displayName;
+    }
+    names[QStringLiteral("llw0")] = QStringLiteral("Low latency Wi-Fi");
+    return names;
+}
+
+QString renameInterfaces(const QString& listing, const std::map<QString, QString>& names)
+{
+    // Longer names first, so that "en1" never takes the "en1" out of "active on en10".
+    std::vector<std::pair<QString, QString>> ordered(names.begin(), names.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+
+    QString text = listing;
+    for (const auto& [bsd, display] : ordered) {
+        text = fw::ReplaceAll(text, QStringLiteral("description=") + bsd + u' ',
+                              QStringLiteral("description=") + display + u' ');
+    }
+    for (const auto& [bsd, display] : ordered)
+        text = fw::ReplaceAll(text, QStringLiteral("active on ") + bsd, QStringLiteral("active on ") + display);
+    return text;
+}
+
+QString replacePIDWithAppInfo(const QString& listing, const QMap<QString, QString>& runningApps)
+{
+    QStringList lines = fw::ReplaceLineEndings(listing, QStringLiteral("\n")).split(u'\n');
+    for (QString& line : lines) {
+        const qsizetype at = line.indexOf(kCreatedForPID, 0, kExact);
+        if (at < 0)
+            continue;
+        const QString pid = createdForPid(line.mid(at + kCreatedForPID.size()));
+        const auto app = runningApps.constFind(pid);
+        if (app != runningApps.constEnd())
+            line = kCreatedForApp + pid + u' ' + app.value();
+    }
+    return lines.join(u'\n');
+}
 
 pmAssertionList assertionsAtScreenOff(const QString& text, bool /*forDarkWake*/)
 {

@@ -4,11 +4,31 @@
 // assertions.
 #include "tracking/pmAssertion.h"
 
+#include <QMap>
 #include <QString>
+
+#include <map>
 
 namespace pmAssertionManagement {
 
 // ---- Assertion text stored at sleep ----
+
+// The `pmset -g assertions` listing of this moment, with network interfaces shown by
+// their display names ("description=en0 " becomes "description=Wi-Fi ", "active on en0"
+// becomes "active on Wi-Fi"). Blocks until pmset has ended.
+QString currentAssertionsCleaned();
+
+// BSD name to display name of the Mac's network interfaces, with "llw0" always shown as
+// "Low latency Wi-Fi".
+std::map<QString, QString> interfaceDisplayNames();
+// The listing with the interface names of `names` rewritten.
+QString renameInterfaces(const QString& listing, const std::map<QString, QString>& names);
+
+// The listing with its line endings made line feeds and each "Created for PID: <pid>."
+// line of a running application made "Created for App: <pid> <name>". `runningApps` maps
+// process IDs (decimal text) to the localized names of the applications running when
+// the sleep began.
+QString replacePIDWithAppInfo(const QString& listing, const QMap<QString, QString>& runningApps);
 
 // The records of a stored assertion text, in the order of its lines: process lines,
 // kernel lines and the "Created for" lines that name whom the process assertion before

@@ -1,6 +1,12 @@
 #include "tracking/pmAssertionManagement.h"
 
+#include "fw/Shell.h"
+#include "platform/NetworkInterfaces.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -100,6 +106,99 @@ TEST(assertionsAtScreenOff, LineKinds)
             EXPECT_EQ(lastProcess->createdForApplicationName, c.createdForApp);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(assertionListing, RenamesInterfaces)
+{
+    const std::map<QString, QString> names{{"en0", "Wi-Fi"}, {"en1", "Thunderbolt 1"}, {"en10", "USB LAN"}};
+    struct Case {
+        const char* listing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"   id=1 level=255 0x4=Net description=en0 owner=x", "   id=1 level=255 0x4=Net description=Wi-Fi owner=x"},
+        // The name must be followed by a blank.
+        {"description=en0", "description=en0"},
+        {"named: \"network active on en0\"", "named: \"network active on Wi-Fi\""},
+        {"named: \"active on en10\"", "named: \"active on USB LAN\""},
+        {"active on en1 and active on en0", "active on Thunderbolt 1 and active on Wi-Fi"},
+        {"description=en1 and description=en1 ", "description=Thunderbolt 1 and description=Thunderbolt 1 "},
+        {"description=en2 ", "description=en2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(pmAssertionManagement::renameInterfaces(c.listing, names), c.expected);
+    }
+}
+
+TEST(assertionListing, LowLatencyWiFiIsAlwaysNamedSo)
+{
+    platform::setNetworkInterfacesOverride(std::vector<platform::NetworkInterface>{
+        {"en0", "Wi-Fi"}, {"llw0", "llw0 interface"}, {"", "Nameless"}, {"utun0", ""}});
+    const auto names = pmAssertionManagement::interfaceDisplayNames();
+    platform::setNetworkInterfacesOverride(std::nullopt);
+    EXPECT_EQ(names, (std::map<QString, QString>{{"en0", "Wi-Fi"}, {"llw0", "Low latency Wi-Fi"}}));
+
+    platform::setNetworkInterfacesOverride(std::vector<platform::NetworkInterface>{});
+    EXPECT_EQ(pmAssertionManagement::interfaceDisplayNames(),
+              (std::map<QString, QString>{{"llw0", "Low latency Wi-Fi"}}));
+    platform::setNetworkInterfacesOverride(std::nullopt);
+}
+
+TEST(assertionListing, NamesTheApplicationsAssertionsWereCreatedFor)
+{
+    const QMap<QString, QString> running{{"600", "Safari"}, {"612", "Final Cut Pro"}};
+    struct Case {
+        const char* listing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pid 1(a): [0x1] 00:00:01 T named: \"n\"\n\t\tCreated for PID: 600.\n",
+         "pid 1(a): [0x1] 00:00:01 T named: \"n\"\nCreated for App: 600 Safari\n"},
+        {"\tCreated for PID: 612.\r\n", "Created for App: 612 Final Cut Pro\n"},
+        {"\tCreated for PID: 700.\n", "\tCreated for PID: 700.\n"},
+        {"a\rb\r\nc", "a\nb\nc"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(pmAssertionManagement::replacePIDWithAppInfo(c.listing, running), c.expected);
+    }
+
+    // What is stored reads back with the application's name.
+    const auto records = pmAssertionManagement::assertionsAtScreenOff(
+        pmAssertionManagement::replacePIDWithAppInfo(cases[0].listing, running), false);
+    ASSERT_EQ(records.size(), 1u);
+    auto process = std::dynamic_pointer_cast<pmProcessAssertion>(records[0]);
+    EXPECT_EQ(process->createdForPID, "600");
+    EXPECT_EQ(process->createdForApplicationName, "Safari");
+}
+
+TEST(assertionListing, CurrentAssertionsComeFromPmset)
+{
+    QTemporaryDir dir;
+    const QString tool = dir.filePath("pmset");
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "[ \"$1 $2\" = \"-g assertions\" ] || exit 2\n"
+                     "printf 'Listed by owning process:\\n"
+                     "   pid 88(sharingd): [0x1] 00:00:30 PreventUserIdleSystemSleep named: \"active on llw0\"\\n'\n");
+    }
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fw::Shell::setCommandResolver([tool](const QString& program) {
+        return program == "/usr/bin/pmset" ? tool : QString();
+    });
+    const QString listing = pmAssertionManagement::currentAssertionsCleaned();
+    fw::Shell::setCommandResolver({});
+    EXPECT_EQ(listing, "Listed by owning process:\n"
+                       "   pid 88(sharingd): [0x1] 00:00:30 PreventUserIdleSystemSleep named: "
+                       "\"active on Low latency Wi-Fi\"\n");
 }
 
 } // namespace
