@@ -1,6 +1,7 @@
 #include "tracking/configurationRecord.h"
 
 #include "fw/Text.h"
+#include "kit/KIVInfo.h"
 #include "platform/SystemInfo.h"
 #include "tracking/trackingKit.h"
 
@@ -28,5 +29,5 @@ configurationRecord configurationRecord::make(const QString& serialNumber, const
 configurationRecord configurationRecord::current()
 {
     return make(platform::systemInfo().serialNumber, trackingKit::reportHardwareInformation(),
-                trackingKit::infoOSVersion(), trackingKit::infoVersionString(), trackingKit::hasBattery());
+                KIV::infoOSVersion(kit::application()), KIV::infoVersionString(kit::application()), trackingKit::hasBattery());
 }

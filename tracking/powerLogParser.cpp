@@ -1,8 +1,11 @@
 #include "tracking/powerLogParser.h"
 
+#include "bridge/Foundation.h"
 #include "fw/Format.h"
 #include "fw/Text.h"
 #include "fw/Thread.h"
+#include "kit/KIVHelpers.h"
+#include "kit/KIVSystem.h"
 #include "tracking/sleepTrackerDatabase.h"
 #include "tracking/trackingKit.h"
 
@@ -137,7 +140,8 @@ public:
             if (duration == sleep_.sessionDuration && sleep_.sessionDuration > powerLogParser::kLongDarkWakeSeconds) {
                 results_.notifiyUserOfSleepingIssue(
                     QStringLiteral("This Mac was unable to fall asleep for the last ")
-                        + trackingKit::abbreviatedDuration(sleep_.sessionDuration)
+                        + Foundation::NSDateComponentsFormatter_localizedStringFromSeconds(
+                            sleep_.sessionDuration, Foundation::NSDateComponentsFormatterUnitsStyleAbbreviated, false, false)
                         + QStringLiteral(". Click on \"Show\" to see why."),
                     sleepTrackerDatabase::kTypeDarkWake, open_->UUID);
                 results_.raiseBadSleeps();
@@ -152,7 +156,7 @@ private:
     {
         std::optional<fw::Date> date = lineDate(line);
         if (!date)
-            trackingKit::log(QStringLiteral("sessionTracker.processSleepLog skipped line ") + QString::number(number)
+            KIV::log(QStringLiteral("sessionTracker.processSleepLog skipped line ") + QString::number(number)
                              + QStringLiteral(", its date cannot be read: ") + toText(line.substr(0, 19)));
         return date;
     }
@@ -263,7 +267,7 @@ private:
     std::optional<darkWakeStretch> newStretch(qint64 startLine) const
     {
         darkWakeStretch stretch;
-        stretch.UUID = trackingKit::UUIDCreate();
+        stretch.UUID = KIV::UUIDCreate();
         stretch.sleepSessionUUID = sleep_.UUID;
         stretch.startLinePosition = startLine;
         return stretch;
@@ -314,8 +318,8 @@ private:
 void powerLogParser::processSleepLog(const QString& log, session& sleep, host& results, qint64& count, double& total)
 {
     const QByteArray bytes = log.toUtf8();
-    if (trackingKit::useDetailedLogging())
-        trackingKit::log(QStringLiteral("sessionTracker.processSleepLog data to process: ")
+    if (KIV::useDetailedLogging)
+        KIV::log(QStringLiteral("sessionTracker.processSleepLog data to process: ")
                          + fw::Format(static_cast<double>(bytes.size()), "###,###,###,###,###"));
 
     parseRun run(sleep, results, count, total);

@@ -1,7 +1,8 @@
 #include "tracking/powerSourceReadings.h"
 
 #include "fw/Format.h"
-#include "tracking/trackingKit.h"
+#include "kit/KIVSystem.h"
+#include "platform/Services.h"
 
 #include <QStringList>
 
@@ -112,11 +113,11 @@ public:
 private:
     void logMissing(const QString& key, const QString& wording) const
     {
-        trackingKit::log(operation_ + u' ' + wording + QStringLiteral(" \"") + key + u'"');
+        KIV::log(operation_ + u' ' + wording + QStringLiteral(" \"") + key + u'"');
     }
     void logUnusable(const QString& label, const QVariant& value) const
     {
-        trackingKit::log(operation_ + u' ' + label + describe(value));
+        KIV::log(operation_ + u' ' + label + describe(value));
     }
 
     const QVariantMap& description_;
@@ -130,6 +131,8 @@ QVariant batteryValue(const QVariantMap& properties, const QString& rawKey, cons
 }
 
 }
+
+powerSourceReadings::powerSourceReadings() : powerSourceReadings(platform::powerSources(), platform::registry()) {}
 
 powerSourceReadings::powerSourceReadings(const platform::PowerSources& powerSources, const platform::Registry& registry)
     : powerSources_(powerSources), registry_(registry)
@@ -171,8 +174,8 @@ void powerSourceReadings::currentPowerSourceAndBatteryStats(QString& powerSource
         return;
     // The quotient first, as the system's readers do: 5700 of 10000 is 56, not 57.
     health = static_cast<qint64>(std::trunc(fullCapacity / designCapacity * 100));
-    if (trackingKit::useDetailedLogging())
-        trackingKit::log(operation + QStringLiteral(" battery health: (") + fw::Format(fullCapacity, "###,###")
+    if (KIV::useDetailedLogging)
+        KIV::log(operation + QStringLiteral(" battery health: (") + fw::Format(fullCapacity, "###,###")
                          + QStringLiteral(" / ") + fw::Format(designCapacity, "###,###") + QStringLiteral(") * 100 = ")
                          + fw::Format(static_cast<double>(health), "#") + u'%');
 }
@@ -192,8 +195,8 @@ bool powerSourceReadings::currentBatterymAh(QVariantMap& information) const
         readings.insert(QStringLiteral("capacity"), capacity);
     if (battery->contains(kInvalidWakeSeconds))
         readings.insert(kInvalidWakeSeconds, battery->value(kInvalidWakeSeconds));
-    else if (trackingKit::useDetailedLogging())
-        trackingKit::log(QStringLiteral("sessionTracker.currentBatterymAh kIOPMPSInvalidWakeSecondsKey not found."));
+    else if (KIV::useDetailedLogging)
+        KIV::log(QStringLiteral("sessionTracker.currentBatterymAh kIOPMPSInvalidWakeSecondsKey not found."));
     information = readings;
     return true;
 }

@@ -12,6 +12,8 @@
 
 class powerSourceReadings {
 public:
+    // The readings of the Mac the program runs on.
+    powerSourceReadings();
     powerSourceReadings(const platform::PowerSources& powerSources, const platform::Registry& registry);
 
     // The power source's state ("AC Power" when the system lists no source), the charge

@@ -1,6 +1,7 @@
 #include "tracking/sleepTrackerDatabase.h"
 
 #include "fw/Thread.h"
+#include "kit/KIVSystem.h"
 #include "tracking/trackingKit.h"
 
 #include <QFileInfo>
@@ -105,21 +106,21 @@ void sleepTrackerDatabase::databasePerformUpdate(nocturoDatabase& database)
                 const QString column = columnName(definition);
                 if (!columns.contains(column)) {
                     addColumn(database, table.name, definition);
-                    trackingKit::log(table.name + u'.' + column + QStringLiteral(" was added"));
+                    KIV::log(table.name + u'.' + column + QStringLiteral(" was added"));
                 }
                 fw::Thread::yield();
             }
         } else {
             database.ExecuteSQL(QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" ( ")
                                 + table.columns.join(QStringLiteral(", ")) + QStringLiteral(" );"));
-            trackingKit::log(QStringLiteral("sleepTracker.databasePerformUpdate Added Table: ") + table.name);
+            KIV::log(QStringLiteral("sleepTracker.databasePerformUpdate Added Table: ") + table.name);
         }
         fw::Thread::yield();
     }
 
     const QString version = QString::number(nocturoDatabase::kCurrentVersion);
     database.ExecuteSQL(QStringLiteral("PRAGMA user_version=") + version + QStringLiteral(";"));
-    trackingKit::log(QStringLiteral("sleepTracker.databasePerformUpdate Database is now usign dataVersion ") + version);
+    KIV::log(QStringLiteral("sleepTracker.databasePerformUpdate Database is now usign dataVersion ") + version);
     database.dataVersion = nocturoDatabase::kCurrentVersion;
 }
 

@@ -4,9 +4,9 @@
 #include "tracking/shChartScreenEvent.h"
 
 #include "fw/Text.h"
+#include "kit/KIVHelpers.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/settingsText.h"
-#include "tracking/trackingKit.h"
 
 #include <QByteArray>
 
@@ -86,7 +86,7 @@ bool createdOrTurnedOn(const assertionLine& line)
 // A process that woke the display.
 QString displayWakePass(const QString& log)
 {
-    for (const QString& text : trackingKit::grepAsArray(log, QStringLiteral("DisplayWake"))) {
+    for (const QString& text : KIV::grepAsArray(log, QStringLiteral("DisplayWake"))) {
         const assertionLine line = readAssertionLine(text, false);
         if (!createdOrTurnedOn(line))
             continue;
@@ -107,7 +107,7 @@ QString displayWakePass(const QString& log)
 QString userActivityPass(const QString& log)
 {
     QString remembered;
-    for (const QString& text : trackingKit::grepAsArray(log, QStringLiteral("UserIsActive"))) {
+    for (const QString& text : KIV::grepAsArray(log, QStringLiteral("UserIsActive"))) {
         const assertionLine line = readAssertionLine(text, true);
         if (!createdOrTurnedOn(line))
             continue;

@@ -1,7 +1,7 @@
 #include "support/HistoryFixture.h"
 
+#include "kit/KIVHelpers.h"
 #include "tracking/sleepTrackerDatabase.h"
-#include "tracking/trackingKit.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -42,7 +42,7 @@ QString HistoryFixture::file() const
 
 QString HistoryFixture::addSleep(const fw::Date& start, const fw::Date& end, const sleepDetails& details)
 {
-    const QString uuid = trackingKit::UUIDCreate();
+    const QString uuid = KIV::UUIDCreate();
     addEvent(start, sleepTrackerDatabase::kTypeScreen, QStringLiteral("0"), uuid, details.options);
     if (details.wakeRow)
         addEvent(end, sleepTrackerDatabase::kTypeScreen, QStringLiteral("1"));
@@ -79,7 +79,7 @@ QString HistoryFixture::addSleep(const fw::Date& start, const fw::Date& end, con
 QString HistoryFixture::addDarkWake(const QString& sleepUUID, const fw::Date& start, const fw::Date& end,
                                     const QString& reason, qint64 firstLine, qint64 lastLine, qint64 options)
 {
-    const QString uuid = trackingKit::UUIDCreate();
+    const QString uuid = KIV::UUIDCreate();
     addEvent(start, sleepTrackerDatabase::kTypeDarkWake, reason, uuid, options);
 
     fw::DatabaseRow session;

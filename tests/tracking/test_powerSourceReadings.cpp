@@ -1,4 +1,5 @@
 #include "trackingTestSupport.h"
+#include "platform/FakeMac.h"
 #include "tracking/powerSourceReadings.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,26 @@ TEST_F(Readings, ChargeAsPercentKeepsThePresetWhenItCannotBeRead)
         EXPECT_EQ(percent, c.percent);
         EXPECT_EQ(log.lines(), c.log);
     }
+}
+
+TEST(powerSourceReadings, ReadTheMacTheProgramRunsOn)
+{
+    platform::FakeMac mac;
+    mac.state().setBatteryPercent(73);
+    stats s;
+    powerSourceReadings().currentPowerSourceAndBatteryStats(s.powerSource, s.charge, s.optimized, s.health);
+    EXPECT_EQ(s.powerSource, mac.state().powerSourceState());
+    EXPECT_EQ(s.charge, 73);
+    EXPECT_GT(s.health, 0);
+    QVariantMap info;
+    EXPECT_TRUE(powerSourceReadings().currentBatterymAh(info));
+    EXPECT_GT(info.value("charge").toLongLong(), 0);
+
+    mac.state().removeBattery();
+    s = {};
+    powerSourceReadings().currentPowerSourceAndBatteryStats(s.powerSource, s.charge, s.optimized, s.health);
+    EXPECT_EQ(s.powerSource, "AC Power");
+    EXPECT_FALSE(powerSourceReadings().currentBatterymAh(info));
 }
 
 }

@@ -54,7 +54,7 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class HistoryDatabase : public ::testing::Test {
+class HistoryFile : public ::testing::Test {
 protected:
     QString path() const { return folder.filePath("sleepHistory.sqlite"); }
 
@@ -63,7 +63,7 @@ protected:
     ErrorDialogs dialogs;
 };
 
-TEST_F(HistoryDatabase, NewFileGetsEveryTableAndTheCurrentVersion)
+TEST_F(HistoryFile, NewFileGetsEveryTableAndTheCurrentVersion)
 {
     LogLines log;
     testTracker tracker(path());
@@ -91,7 +91,7 @@ TEST_F(HistoryDatabase, NewFileGetsEveryTableAndTheCurrentVersion)
     EXPECT_EQ(database.SelectSQL("SELECT count(*) FROM events").ColumnAt(0).IntegerValue(), 0);
 }
 
-TEST_F(HistoryDatabase, CurrentAndNewerFilesAreUsedUnchanged)
+TEST_F(HistoryFile, CurrentAndNewerFilesAreUsedUnchanged)
 {
     struct Case {
         qint64 version;
@@ -117,7 +117,7 @@ TEST_F(HistoryDatabase, CurrentAndNewerFilesAreUsedUnchanged)
     }
 }
 
-TEST_F(HistoryDatabase, OlderFileGainsWhatIsMissingAndKeepsItsRows)
+TEST_F(HistoryFile, OlderFileGainsWhatIsMissingAndKeepsItsRows)
 {
     {
         nocturoDatabase old;
@@ -159,7 +159,7 @@ TEST_F(HistoryDatabase, OlderFileGainsWhatIsMissingAndKeepsItsRows)
     EXPECT_TRUE(note.Column("locked").IsNull());
 }
 
-TEST_F(HistoryDatabase, FilesThatCannotBeUsedAreReportedAndLeftAlone)
+TEST_F(HistoryFile, FilesThatCannotBeUsedAreReportedAndLeftAlone)
 {
     struct Case {
         const char* name;
@@ -211,7 +211,7 @@ TEST_F(HistoryDatabase, FilesThatCannotBeUsedAreReportedAndLeftAlone)
     }
 }
 
-TEST_F(HistoryDatabase, CleanUpCutsOffAtMidnightThirtyDaysBack)
+TEST_F(HistoryFile, CleanUpCutsOffAtMidnightThirtyDaysBack)
 {
     struct Case {
         fw::Date now;
@@ -243,7 +243,7 @@ TEST_F(HistoryDatabase, CleanUpCutsOffAtMidnightThirtyDaysBack)
     }
 }
 
-TEST_F(HistoryDatabase, CleanUpTakesOldSleepsWithTheirSessionsAndSparesLockedRows)
+TEST_F(HistoryFile, CleanUpTakesOldSleepsWithTheirSessionsAndSparesLockedRows)
 {
     NowScope now(fw::Date(2024, 6, 30, 12, 0, 0));  // cut-off 31 May 2024 00:00
     QFile::remove(path());
@@ -280,7 +280,7 @@ TEST_F(HistoryDatabase, CleanUpTakesOldSleepsWithTheirSessionsAndSparesLockedRow
     EXPECT_EQ(database.SelectSQL("SELECT count(*) FROM configuration").ColumnAt(0).IntegerValue(), 1);
 }
 
-TEST_F(HistoryDatabase, WriteEventStoresWholeSecondsAndLeavesUnsetColumnsNull)
+TEST_F(HistoryFile, WriteEventStoresWholeSecondsAndLeavesUnsetColumnsNull)
 {
     testTracker tracker(path());
     tracker.connect();
@@ -308,7 +308,7 @@ TEST_F(HistoryDatabase, WriteEventStoresWholeSecondsAndLeavesUnsetColumnsNull)
     EXPECT_EQ(rows.Column("options").IntegerValue(), 6);
 }
 
-TEST_F(HistoryDatabase, WriteEventReportsADatabaseErrorOnlyThroughItsResult)
+TEST_F(HistoryFile, WriteEventReportsADatabaseErrorOnlyThroughItsResult)
 {
     testTracker tracker(path());
     tracker.connect();
