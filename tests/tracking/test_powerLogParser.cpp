@@ -1,5 +1,7 @@
 #include "trackingTestSupport.h"
+#include "platform/NightPlan.h"
 #include "tracking/powerLogParser.h"
+#include "tracking/shChartScreenEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,34 @@ TEST_F(Parser, LinesWhoseDateCannotBeReadAreSkippedAndLogged)
     expectStretches(host.stretches, {{"Preparing to Sleep", 0, 0, 10}, {"Preparing to Sleep", 0, 3, 7230}});
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(log.linesStartingWith("sessionTracker.processSleepLog skipped line ").size(), 2);
+}
+
+TEST_F(Parser, ReadsANightOfTheSimulatedMac)
+{
+    QString error;
+    const auto plan = platform::NightPlan::fromArguments(
+        {"--for", "8h", "--dark-wake", "1h,40s,EC.LidOpen", "--dark-wake", "3h,700s,RTC/Maintenance", "--wake-reason",
+         "EC.LidOpen"},
+        &error);
+    ASSERT_TRUE(plan) << error.toStdString();
+    const QDateTime start(QDate(2024, 5, 1), QTime(1, 0, 0));
+    const QString log = plan->powerdLines(start, 80, 97).join(u'\n');
+    session.startDateTime = fw::Date::fromQDateTime(start);
+    setEnd(fw::Date::fromQDateTime(start.addSecs(8 * 3600)));
+    session.batteryChargeStart = 80;
+
+    parse(log);
+
+    ASSERT_EQ(host.stretches.size(), 3u);
+    EXPECT_EQ(host.stretches[0].startReason, "Preparing to Sleep");
+    EXPECT_EQ(host.stretches[1].startReason, "EC.LidOpen");
+    EXPECT_EQ(host.stretches[1].duration(), 40);
+    EXPECT_EQ(host.stretches[2].startReason, "RTC/Maintenance");
+    EXPECT_EQ(host.stretches[2].duration(), 700);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(session.darkWakesTooLong, 1);
+    EXPECT_EQ(host.badSleeps, 1);
+    EXPECT_EQ(shChartScreenEvent::discoverWakeReason_jun22(plan->wakeReason, log), "Laptop lid");
 }
 
 }
