@@ -3,7 +3,8 @@
 #include "fw/Text.h"
 #include "kit/KIVInfo.h"
 #include "platform/SystemInfo.h"
-#include "tracking/trackingKit.h"
+#include "kit/KIVReports.h"
+#include "platform/SystemInfo.h"
 
 #include <QCryptographicHash>
 
@@ -28,6 +29,6 @@ configurationRecord configurationRecord::make(const QString& serialNumber, const
 
 configurationRecord configurationRecord::current()
 {
-    return make(platform::systemInfo().serialNumber, trackingKit::reportHardwareInformation(),
-                KIV::infoOSVersion(kit::application()), KIV::infoVersionString(kit::application()), trackingKit::hasBattery());
+    return make(platform::systemInfo().serialNumber, KIV::reportHardwareInformation(),
+                KIV::infoOSVersion(kit::application()), KIV::infoVersionString(kit::application()), platform::systemInfo().hasBattery);
 }

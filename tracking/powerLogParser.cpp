@@ -7,7 +7,7 @@
 #include "kit/KIVHelpers.h"
 #include "kit/KIVSystem.h"
 #include "tracking/sleepTrackerDatabase.h"
-#include "tracking/trackingKit.h"
+#include "kit/KIVRelativeDates.h"
 
 #include <string_view>
 
@@ -252,7 +252,7 @@ private:
         }
 
         if (toText(line).contains(QStringLiteral("Thermal Emergency Sleep"), Qt::CaseInsensitive)) {
-            const QString message = QStringLiteral("At ") + trackingKit::abbreviatedDateAndTime(sleep_.startDateTime)
+            const QString message = QStringLiteral("At ") + KIV::abbreviatedDateAndTime(sleep_.startDateTime)
                                     + QStringLiteral(", your Mac got too hot and had to take a break to cool down.");
             results_.writeEvent(sleep_.startDateTime, sleepTrackerDatabase::kTypeThermalEmergency, message, sleep_.UUID, 0);
             results_.notifiyUserOfSleepingIssue(message, sleepTrackerDatabase::kTypeThermalEmergency, sleep_.UUID);

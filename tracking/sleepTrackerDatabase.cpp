@@ -2,7 +2,7 @@
 
 #include "fw/Thread.h"
 #include "kit/KIVSystem.h"
-#include "tracking/trackingKit.h"
+#include "kit/KIVErrorDialogs.h"
 
 #include <QFileInfo>
 
@@ -59,7 +59,7 @@ void sleepTrackerDatabase::connect()
         isConnected = true;
         clean();
     } catch (const fw::DatabaseException& e) {
-        trackingKit::msgBoxError(title, e.ErrorMessage(), kConnectContext);
+        KIV::msgBoxError(title, e.ErrorMessage(), kConnectContext);
     }
 }
 

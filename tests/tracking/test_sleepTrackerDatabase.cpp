@@ -204,7 +204,7 @@ TEST_F(HistoryFile, FilesThatCannotBeUsedAreReportedAndLeftAlone)
         EXPECT_FALSE(tracker.isConnected);
         ASSERT_EQ(dialogs.shown().size(), shownBefore + 1);
         EXPECT_EQ(dialogs.shown().back().message, c.title);
-        EXPECT_EQ(dialogs.shown().back().context, "sleepTracker.connect");
+        EXPECT_TRUE(dialogs.shown().back().explanation.contains("sleepTracker.connect"));
         EXPECT_FALSE(dialogs.shown().back().explanation.isEmpty());
         EXPECT_EQ(contents(file), before);
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -2,7 +2,7 @@
 // Small scopes for the tracking tests: a fixed time zone, a fixed "now", the log lines
 // and error dialogs written while they live.
 #include "fw/Date.h"
-#include "tracking/trackingKit.h"
+#include "kit/KIVDialogs.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -86,23 +86,24 @@ private:
 
 struct ErrorDialog {
     QString message;
-    QString explanation;
-    QString context;
+    QString explanation;  // the explanation, the context and the versions, as shown
 };
 
+// Records the kit's error dialogs instead of showing them.
 class ErrorDialogs {
 public:
     ErrorDialogs()
     {
-        trackingKit::setErrorDialogHandler([this](const QString& message, const QString& explanation,
-                                                  const QString& context) {
-            shown_.push_back({message, explanation, context});
+        previous_ = KIV::setDialogRunner([this](const fw::DialogRequest& request) {
+            shown_.push_back({request.message, request.explanation});
+            return fw::DialogAnswer{};
         });
     }
-    ~ErrorDialogs() { trackingKit::setErrorDialogHandler({}); }
+    ~ErrorDialogs() { KIV::setDialogRunner(previous_); }
     const std::vector<ErrorDialog>& shown() const { return shown_; }
 
 private:
+    KIV::DialogRunner previous_;
     std::vector<ErrorDialog> shown_;
 };
 
