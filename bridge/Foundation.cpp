@@ -15,21 +15,6 @@ namespace Foundation {
 
 namespace {
 
-// A class looked up on its first read and kept, nil included.
-struct CachedClass {
-    bool done = false;
-    const ns::Class* value = nullptr;
-
-    const ns::Class* get(QStringView name)
-    {
-        if (!done) {
-            done = true;
-            value = ns::Class::named(name);
-        }
-        return value;
-    }
-};
-
 // The icon files of the installed desktop themes, looked up by icon name.
 QImage themeIcon(const QStringList& names)
 {
@@ -100,15 +85,15 @@ void init()
     NSMutableDictionaryClass = ns::Class::named(u"NSMutableDictionary");
 }
 
-const ns::Class* NSProcessInfoClass() { static CachedClass c; return c.get(u"NSProcessInfo"); }
-const ns::Class* NSArrayClass() { static CachedClass c; return c.get(u"NSArray"); }
-const ns::Class* NSBooleanClass() { static CachedClass c; return c.get(u"NSBoolean"); }
-const ns::Class* NSDataClass() { static CachedClass c; return c.get(u"NSData"); }
-const ns::Class* NSDateClass() { static CachedClass c; return c.get(u"NSDate"); }
-const ns::Class* NSDictionaryClass() { static CachedClass c; return c.get(u"NSDictionary"); }
-const ns::Class* NSStringClass() { static CachedClass c; return c.get(u"NSString"); }
-const ns::Class* NSBundleClass() { static CachedClass c; return c.get(u"NSBundle"); }
-const ns::Class* NSLocaleClass() { static CachedClass c; return c.get(u"NSLocale"); }
+const ns::Class* NSProcessInfoClass() { static ns::CachedClass c; return c.get(u"NSProcessInfo"); }
+const ns::Class* NSArrayClass() { static ns::CachedClass c; return c.get(u"NSArray"); }
+const ns::Class* NSBooleanClass() { static ns::CachedClass c; return c.get(u"NSBoolean"); }
+const ns::Class* NSDataClass() { static ns::CachedClass c; return c.get(u"NSData"); }
+const ns::Class* NSDateClass() { static ns::CachedClass c; return c.get(u"NSDate"); }
+const ns::Class* NSDictionaryClass() { static ns::CachedClass c; return c.get(u"NSDictionary"); }
+const ns::Class* NSStringClass() { static ns::CachedClass c; return c.get(u"NSString"); }
+const ns::Class* NSBundleClass() { static ns::CachedClass c; return c.get(u"NSBundle"); }
+const ns::Class* NSLocaleClass() { static ns::CachedClass c; return c.get(u"NSLocale"); }
 
 ns::FileManager* NSFileManagerDefaultManager()
 {

@@ -32,6 +32,24 @@ private:
     const Class* superclass_;
 };
 
+// A class looked up by name on its first use and kept for the run, nil included: the
+// lookup is never repeated.
+class CachedClass {
+public:
+    const Class* get(QStringView name)
+    {
+        if (!done_) {
+            done_ = true;
+            value_ = Class::named(name);
+        }
+        return value_;
+    }
+
+private:
+    bool done_ = false;
+    const Class* value_ = nullptr;
+};
+
 // A native exception (NSException): its name and reason.
 class Exception : public std::runtime_error {
 public:
