@@ -31,6 +31,15 @@ void init()
     NSColor_seperatorColorToUse = separatorColor().get();
 }
 
+void resetForTesting()
+{
+    NSGraphicsContextClass = NSColorSpaceClass = NSColorClass = NSViewClass = NSImageClass = NSFontClass = nullptr;
+    NSWorkspace_sharedWorkspace = nullptr;
+    NSApplicationSharedApplication = NSApplication_sharedApplication = nullptr;
+    NSColor_seperatorColorToUse = nullptr;
+    separatorColor() = nullptr;
+}
+
 const ns::Class* NSAppearanceClass() { static ns::CachedClass c; return c.get(u"NSAppearance"); }
 const ns::Class* NSWindowClass() { static ns::CachedClass c; return c.get(u"NSWindow"); }
 const ns::Class* NSSharingServiceClass() { static ns::CachedClass c; return c.get(u"NSSharingService"); }

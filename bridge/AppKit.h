@@ -19,6 +19,8 @@ inline ns::Color* NSColor_seperatorColorToUse = nullptr;
 
 // Called once by the kit's set-up, after the system version flags and Foundation::init.
 void init();
+// Puts the properties above back to nil, as before init(); for tests only.
+void resetForTesting();
 
 // Looked up on their first read and kept, also when the lookup gave nil.
 const ns::Class* NSAppearanceClass();

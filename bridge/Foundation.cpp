@@ -1,6 +1,7 @@
 #include "bridge/Foundation.h"
 
 #include "bridge/PropertyList.h"
+#include "bridge/nsUserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,18 @@ void init()
     NSURLClass = ns::Class::named(u"NSURL");
     NSNullClass = ns::Class::named(u"NSNull");
     NSMutableDictionaryClass = ns::Class::named(u"NSMutableDictionary");
+    if (!NSUserDefaults_standard) {
+        NSUserDefaults_standard = ns::UserDefaults::standardUserDefaults();
+        NSUserDefaults_standard->retain();
+    }
+}
+
+void resetForTesting()
+{
+    NSNumberClass = NSMutableArrayClass = NSURLClass = NSNullClass = NSMutableDictionaryClass = nullptr;
+    if (NSUserDefaults_standard)
+        NSUserDefaults_standard->release();
+    NSUserDefaults_standard = nullptr;
 }
 
 const ns::Class* NSProcessInfoClass() { static ns::CachedClass c; return c.get(u"NSProcessInfo"); }

@@ -31,6 +31,8 @@ inline constexpr uint64_t NSUIntegerMax = std::numeric_limits<uint64_t>::max();
 
 // Fills the properties above, in their order. Called once by the kit's set-up.
 void init();
+// Puts the properties above back to nil, as before init(); for tests only.
+void resetForTesting();
 
 // Looked up on their first read and kept, also when the lookup gave nil.
 const ns::Class* NSProcessInfoClass();
