@@ -1,0 +1,170 @@
+#include "fw/ui/Window.h"
+
+#include "fw/ui/Application.h"
+#include "fw/ui/Control.h"
+#include "fw/ui/Keys.h"
+#include "fw/ui/MainMenuBar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <algorithm>
+
+namespace fw {
+
+Window::Window(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+Window::~Window()
+{
+    // The controls are Qt children and are deleted after this destructor has run.
+    for (Control* control : controls_)
+        control->window_ = nullptr;
+}
+
+QList<Window*> Window::openWindows()
+{
+    QList<Window*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<Window*>(widget);
+        if (window && window->isOpen())
+            windows.append(window);
+    }
+    return windows;
+}
+
+void Window::runOpenEvents()
+{
+    if (!handlersAdded_) {
+        handlersAdded_ = true;
+        AddMenuHandlers();
+    }
+    // By index: an Open may create further controls, which join this pass.
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control* control = controls_[i];
+        if (control->opened_)
+            continue;
+        control->opened_ = true;
+        control->AddMenuHandlers(*this);
+        control->Open();
+    }
+    if (!opened_) {
+        opened_ = true;
+        Open();
+    }
+}
+
+void Window::AddMenuHandler(const QString& itemName, MenuHandler handler)
+{
+    handlers_.add(itemName, std::move(handler));
+}
+
+void Window::setMenuBar(MainMenuBar* bar)
+{
+    delete menuBarWidget_;
+    menuBar_ = bar;
+    if (bar)
+        menuBarWidget_ = bar->createMenuBar(this);
+    placeMenuBar();
+}
+
+QPoint Window::contentOrigin() const
+{
+    return menuBarWidget_ ? QPoint(0, menuBarWidget_->height()) : QPoint();
+}
+
+void Window::placeMenuBar()
+{
+    if (!menuBarWidget_) {
+        setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    const int height = menuBarWidget_->sizeHint().height();
+    menuBarWidget_->setGeometry(0, 0, width(), height);
+    setContentsMargins(0, height, 0, 0);
+}
+
+void Window::adopt(Control* control)
+{
+    controls_.push_back(control);
+}
+
+void Window::forget(Control* control)
+{
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+bool Window::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        Activate();
+        break;
+    case QEvent::WindowDeactivate:
+        Deactivate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    const Application* application = Application::instance();
+    if (CancelClose(application && application->quitting())) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    Close();
+    const std::vector<Control*> controls = controls_;
+    for (Control* control : controls)
+        control->Close();
+    event->accept();
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    placeMenuBar();
+    QWidget::resizeEvent(event);
+    // The first size a window gets on show is no resize.
+    if (opened_ && event->oldSize().isValid() && event->oldSize() != event->size())
+        Resized();
+}
+
+void Window::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (opened_ && event->oldPos() != event->pos())
+        Moved();
+}
+
+void Window::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QPoint origin = contentOrigin();
+    painter.translate(origin);
+    Graphics g(painter, width() - origin.x(), height() - origin.y(), palette().window());
+    PaintAreas areas;
+    for (const QRect& area : event->region())
+        areas.push_back(area.translated(-origin));
+    Paint(g, areas);
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyDown(keyText(*event)))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+}
