@@ -20,7 +20,7 @@ public:
 
 }
 
-std::vector<bridge::WeakRef<KLNotificationObserver>> KLNotificationObserver::callbackHostWeakRefs;
+std::vector<QPointer<KLNotificationObserver>> KLNotificationObserver::callbackHostWeakRefs;
 std::deque<uint32_t> KLNotificationObserver::recycledObjectMapIndexes;
 
 const void* KLNotificationObserver::callbackObjectIndexSelector()
@@ -32,12 +32,12 @@ KLNotificationObserver::KLNotificationObserver() : observerHandle_(new KLNotific
 {
     uint32_t index;
     if (recycledObjectMapIndexes.empty()) {
-        callbackHostWeakRefs.emplace_back(this, lifeToken_);
+        callbackHostWeakRefs.emplace_back(this);
         index = uint32_t(callbackHostWeakRefs.size() - 1);
     } else {
         index = recycledObjectMapIndexes.front();
         recycledObjectMapIndexes.pop_front();
-        callbackHostWeakRefs[index] = {this, lifeToken_};
+        callbackHostWeakRefs[index] = this;
     }
     observerHandle_->setAssociatedObject(kIndexKey, ns::Number::withUnsignedInt(index));
 }
@@ -49,7 +49,7 @@ KLNotificationObserver::~KLNotificationObserver()
     if (const auto* index = ns::cast<ns::Number>(observerHandle_->associatedObject(kIndexKey))) {
         const uint32_t slot = index->unsignedIntValue();
         recycledObjectMapIndexes.push_back(slot);
-        callbackHostWeakRefs[slot] = {};
+        callbackHostWeakRefs[slot] = nullptr;
         observerHandle_->setAssociatedObject(kIndexKey, nullptr);
     }
     // Every registration goes before the native object does, so no centre is left
@@ -88,7 +88,7 @@ void KLNotificationObserver::receivedMessageDispatcher(ns::Object* receiver, ns:
     const uint32_t slot = index->unsignedIntValue();
     if (slot >= callbackHostWeakRefs.size())
         return;
-    if (KLNotificationObserver* observer = callbackHostWeakRefs[slot].get())
+    if (KLNotificationObserver* observer = callbackHostWeakRefs[slot].data())
         observer->forwardReceivedMessage(notification);
 }
 

@@ -4,16 +4,17 @@
 // native object finds its program observer again through a slot index it carries, in a
 // table of weak references shared by all observers, so a delivery never keeps an
 // observer alive. Destroying the observer removes every registration it made.
-#include "bridge/WeakRef.h"
 #include "bridge/nsNotifications.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
 
-class KLNotificationObserver {
+class KLNotificationObserver : public QObject {
 public:
     // The event receivedMessage: the observer, the notification's name and the native
     // notification, which is valid only during the call.
@@ -22,8 +23,6 @@ public:
 
     KLNotificationObserver();
     virtual ~KLNotificationObserver();
-    KLNotificationObserver(const KLNotificationObserver&) = delete;
-    KLNotificationObserver& operator=(const KLNotificationObserver&) = delete;
 
     // Notifications of that name on that centre, from any sender.
     virtual void addNotification(ns::Object* center, const QString& name);
@@ -54,8 +53,7 @@ private:
     ns::Object* observerHandle_ = nullptr;
     std::vector<Registration> myNotifications_;
     ReceivedMessageHandler handler_;
-    bridge::LifeToken lifeToken_;
 
-    static std::vector<bridge::WeakRef<KLNotificationObserver>> callbackHostWeakRefs;
+    static std::vector<QPointer<KLNotificationObserver>> callbackHostWeakRefs;
     static std::deque<uint32_t> recycledObjectMapIndexes;
 };

@@ -5,6 +5,7 @@
 #include "bridge/OSObject.h"
 #include "fw/Timer.h"
 
+#include <QPointer>
 #include <deque>
 #include <map>
 #include <memory>
@@ -16,7 +17,14 @@ namespace klNotificationCenter {
 
 namespace {
 
-using ListenerRef = bridge::WeakRef<klNotificationListener>;
+// The listener, valid while its QObject lives.
+struct ListenerRef {
+    QPointer<QObject> object;
+    klNotificationListener* listener;
+
+    klNotificationListener* get() const { return object ? listener : nullptr; }
+    bool refersTo(const klNotificationListener* other) const { return other && get() == other; }
+};
 
 struct Message {
     QString name;
@@ -80,11 +88,11 @@ void deliver(const Message& message)
 
 }
 
-void listen(klNotificationListener* listener, const QStringList& names)
+void detail::listen(QObject* object, klNotificationListener* listener, const QStringList& names)
 {
-    if (!listener)
+    if (!object || !listener)
         return;
-    const ListenerRef weakRef = listener->weakRef();
+    const ListenerRef weakRef{object, listener};
     for (const QString& name : names)
         registerListener(name, listener, weakRef);
 }

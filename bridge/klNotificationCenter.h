@@ -10,9 +10,11 @@
 // std::shared_ptr stays alive at least that long; a QObject pointer is not owned.
 #include "bridge/klNotificationListener.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <concepts>
 
 namespace fw {
 class Timer;
@@ -24,9 +26,18 @@ class Object;
 
 namespace klNotificationCenter {
 
+namespace detail {
+void listen(QObject* object, klNotificationListener* listener, const QStringList& names);
+}
+
 // Registers the listener for every name, in list order. A listener is registered once per
 // name however often it asks.
-void listen(klNotificationListener* listener, const QStringList& names);
+template <class Listener>
+    requires std::derived_from<Listener, QObject> && std::derived_from<Listener, klNotificationListener>
+void listen(Listener* listener, const QStringList& names)
+{
+    detail::listen(listener, listener, names);
+}
 // Removes the listener from every name. Entries of listeners that have gone stay, and
 // delivery skips them.
 void stopListening(klNotificationListener* listener);
@@ -36,8 +47,10 @@ void send(const QString& name, const QVariant& value1 = {}, const QVariant& valu
 // The drain: the action of the centre's timer.
 void timerFired(fw::Timer& timer);
 
-// Forwards a native centre's notifications of that name into this centre: each arrives
-// under its own name, wrapped in a std::shared_ptr<OSObject> as value1, value2 empty.
+// Forwards a native centre's notifications of that name into this centre: each is queued
+// when the native centre posts it and arrives under its own name, wrapped in a
+// std::shared_ptr<OSObject> (which retains it) as value1, value2 empty. Asking twice
+// for one name forwards its notifications twice.
 bool registerForOSNotifications(const QString& name, ns::Object* center);
 void handleOSNotification(const QString& name, ns::Notification* notification);
 

@@ -1,9 +1,8 @@
 #pragma once
-// What an object implements to receive the messages of klNotificationCenter. The centre
-// refers to its listeners only through their life token, so registering never keeps a
-// listener alive and a listener that has gone is skipped.
-#include "bridge/WeakRef.h"
-
+// What an object implements to receive the messages of klNotificationCenter. Listeners
+// are QObjects as well: the centre holds them through QPointer, the program's weak
+// reference, so registering never keeps a listener alive and one that has gone is
+// skipped.
 #include <QString>
 #include <QVariant>
 
@@ -14,9 +13,4 @@ public:
     // The values arrive exactly as they were sent; a value the sender left out is an
     // invalid (empty) QVariant.
     virtual void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) = 0;
-
-    bridge::WeakRef<klNotificationListener> weakRef() { return {this, lifeToken_}; }
-
-private:
-    bridge::LifeToken lifeToken_;
 };

@@ -16,7 +16,7 @@ namespace {
 // Every delivery of a test, in order, as "listener:name".
 using Journal = QStringList;
 
-class Recorder : public klNotificationListener {
+class Recorder : public QObject, public klNotificationListener {
 public:
     Recorder(QString id, Journal& journal) : id_(std::move(id)), journal_(journal) {}
 
