@@ -1,6 +1,6 @@
 #include "bridge/KLNotificationObserver.h"
 
-#include "bridge/nsValues.h"
+#include "bridge/CallbackHostTable.h"
 
 namespace {
 
@@ -18,40 +18,29 @@ public:
     }
 };
 
+CallbackHostTable<KLNotificationObserver>& hosts()
+{
+    static CallbackHostTable<KLNotificationObserver> table(kIndexKey);
+    return table;
 }
 
-std::vector<QPointer<KLNotificationObserver>> KLNotificationObserver::callbackHostWeakRefs;
-std::deque<uint32_t> KLNotificationObserver::recycledObjectMapIndexes;
+}
 
-const void* KLNotificationObserver::callbackObjectIndexSelector()
+uint32_t KLNotificationObserver::slotIndexOf(const ns::Object* native)
 {
-    return kIndexKey;
+    return hosts().indexOf(native);
 }
 
 KLNotificationObserver::KLNotificationObserver() : observerHandle_(new KLNotificationObserverClass)
 {
-    uint32_t index;
-    if (recycledObjectMapIndexes.empty()) {
-        callbackHostWeakRefs.emplace_back(this);
-        index = uint32_t(callbackHostWeakRefs.size() - 1);
-    } else {
-        index = recycledObjectMapIndexes.front();
-        recycledObjectMapIndexes.pop_front();
-        callbackHostWeakRefs[index] = this;
-    }
-    observerHandle_->setAssociatedObject(kIndexKey, ns::Number::withUnsignedInt(index));
+    hosts().attach(this, observerHandle_);
 }
 
 KLNotificationObserver::~KLNotificationObserver()
 {
     if (!observerHandle_)
         return;
-    if (const auto* index = ns::cast<ns::Number>(observerHandle_->associatedObject(kIndexKey))) {
-        const uint32_t slot = index->unsignedIntValue();
-        recycledObjectMapIndexes.push_back(slot);
-        callbackHostWeakRefs[slot] = nullptr;
-        observerHandle_->setAssociatedObject(kIndexKey, nullptr);
-    }
+    hosts().detach(observerHandle_);
     // Every registration goes before the native object does, so no centre is left
     // holding an observer that has been freed.
     for (const Registration& registration : myNotifications_)
@@ -82,13 +71,7 @@ void KLNotificationObserver::removeNotification(ns::Object* center, const QStrin
 
 void KLNotificationObserver::receivedMessageDispatcher(ns::Object* receiver, ns::Notification* notification)
 {
-    const auto* index = receiver ? ns::cast<ns::Number>(receiver->associatedObject(kIndexKey)) : nullptr;
-    if (!index)
-        return;
-    const uint32_t slot = index->unsignedIntValue();
-    if (slot >= callbackHostWeakRefs.size())
-        return;
-    if (KLNotificationObserver* observer = callbackHostWeakRefs[slot].data())
+    if (KLNotificationObserver* observer = hosts().hostOf(receiver))
         observer->forwardReceivedMessage(notification);
 }
 

@@ -7,10 +7,8 @@
 #include "bridge/nsNotifications.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -38,8 +36,8 @@ public:
 
     // The body of the native object's receivedMessage: method.
     static void receivedMessageDispatcher(ns::Object* receiver, ns::Notification* notification);
-    // The key under which a native object carries its slot index.
-    static const void* callbackObjectIndexSelector();
+    // The slot index the native object carries, or CallbackHostTable's kNone.
+    static uint32_t slotIndexOf(const ns::Object* native);
 
 private:
     struct Registration {
@@ -53,7 +51,4 @@ private:
     ns::Object* observerHandle_ = nullptr;
     std::vector<Registration> myNotifications_;
     ReceivedMessageHandler handler_;
-
-    static std::vector<QPointer<KLNotificationObserver>> callbackHostWeakRefs;
-    static std::deque<uint32_t> recycledObjectMapIndexes;
 };

@@ -18,9 +18,7 @@ public:
 
 uint32_t slotOf(const KLNotificationObserver& observer)
 {
-    const auto* index = ns::cast<ns::Number>(
-        observer.observerHandle()->associatedObject(KLNotificationObserver::callbackObjectIndexSelector()));
-    return index ? index->unsignedIntValue() : UINT32_MAX;
+    return KLNotificationObserver::slotIndexOf(observer.observerHandle());
 }
 
 // An observer that writes "id:name" for every event it raises.
