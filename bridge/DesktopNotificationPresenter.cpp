@@ -51,6 +51,14 @@ QStringList DesktopNotificationPresenter::actionsOf(const ns::UserNotification* 
     return actions;
 }
 
+std::optional<uint> DesktopNotificationPresenter::desktopIdOf(const ns::UserNotification* notification) const
+{
+    for (const auto& [id, shown] : shown_)
+        if (shown.notification.get() == notification)
+            return id;
+    return std::nullopt;
+}
+
 void DesktopNotificationPresenter::present(ns::UserNotificationCenter& center, ns::UserNotification* notification)
 {
     QStringList body;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QDBusPendingCallWatcher;
@@ -29,6 +30,10 @@ public:
     // "action" for the action button, "additional:" and an identifier for each of the
     // additional actions.
     static QStringList actionsOf(const ns::UserNotification* notification);
+
+    // The id the desktop gave a shown banner; none before its answer or after the banner
+    // was closed.
+    std::optional<uint> desktopIdOf(const ns::UserNotification* notification) const;
 
 private slots:
     void actionInvoked(uint id, const QString& actionKey);
