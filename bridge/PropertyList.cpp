@@ -67,7 +67,13 @@ plist_t toPlist(const Object* o, uint64_t format, int depth, Ref<Error>* error)
     if (const auto* date = cast<Date>(o)) {
         const double since = date->timeIntervalSinceReferenceDate();
         const double whole = std::floor(since);
-        return plist_new_date(int32_t(whole), int32_t(std::lround((since - whole) * 1e6)));
+        // The library keeps seconds since 2001 in 32 bits (1933 to 2069).
+        if (!std::isfinite(since) || whole < INT32_MIN || whole > INT32_MAX) {
+            *error = invalidForFormat(format, QStringLiteral("date out of range"));
+            return nullptr;
+        }
+        const int32_t usec = std::min<int32_t>(999999, int32_t(std::lround((since - whole) * 1e6)));
+        return plist_new_date(int32_t(whole), usec);
     }
     if (const auto* a = cast<Array>(o)) {
         PlistPtr array(plist_new_array());

@@ -60,6 +60,12 @@ private:
     QString name_;
 };
 
+// The framework's nil-object error: an operation was given nil where it needs an object.
+class NilObjectException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class Object;
 
 // Owning pointer to a native object: retains on copy, releases on destruction.

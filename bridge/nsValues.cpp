@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QHash>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 
 namespace ns {
@@ -29,6 +31,19 @@ Kind kindOf(char code)
     default:
         return Kind::Unsigned;
     }
+}
+
+// A real's whole part; NaN gives 0 and values beyond the range the nearest limit, where a
+// plain cast would be undefined.
+long long wholePart(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<long long>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<long long>::min();
+    return static_cast<long long>(d);
 }
 
 Ref<Number> makeSigned(char code, long long v)
@@ -108,12 +123,12 @@ Ref<Number> Number::withUnsignedLongLong(unsigned long long v) { return makeUnsi
 
 Ref<Number> Number::withFloat(float v)
 {
-    return make<Number>('f', static_cast<long long>(v), static_cast<unsigned long long>(static_cast<long long>(v)), double(v));
+    return make<Number>('f', wholePart(v), static_cast<unsigned long long>(wholePart(v)), double(v));
 }
 
 Ref<Number> Number::withDouble(double v)
 {
-    return make<Number>('d', static_cast<long long>(v), static_cast<unsigned long long>(static_cast<long long>(v)), v);
+    return make<Number>('d', wholePart(v), static_cast<unsigned long long>(wholePart(v)), v);
 }
 
 bool Number::isBoolean() const
@@ -136,7 +151,7 @@ long long Number::longLongValue() const
     switch (kindOf(code_[0])) {
     case Kind::Signed: return i_;
     case Kind::Unsigned: return static_cast<long long>(u_);
-    case Kind::Real: return static_cast<long long>(d_);
+    case Kind::Real: return wholePart(d_);
     }
     return 0;
 }
@@ -146,7 +161,7 @@ unsigned long long Number::unsignedLongLongValue() const
     switch (kindOf(code_[0])) {
     case Kind::Signed: return static_cast<unsigned long long>(i_);
     case Kind::Unsigned: return u_;
-    case Kind::Real: return static_cast<unsigned long long>(static_cast<long long>(d_));
+    case Kind::Real: return static_cast<unsigned long long>(wholePart(d_));
     }
     return 0;
 }

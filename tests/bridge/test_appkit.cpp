@@ -1,6 +1,8 @@
 #include "bridge/AppKit.h"
 #include "bridge/Foundation.h"
+#include "bridge/nsUserDefaults.h"
 #include "bridge/SystemVersion.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +52,11 @@ TEST_F(AppKitModule, SeparatorColourFollowsTheMojaveFlag)
     }
 }
 
-TEST(FoundationModule, ClassPropertiesAreNilUntilInit)
+TEST(FoundationModule, PropertiesAreNilUntilInit)
 {
+    testsupport::TempHome home;
     Foundation::resetForTesting();
+    EXPECT_EQ(Foundation::NSUserDefaults_standard, nullptr);
     EXPECT_EQ(Foundation::NSNumberClass, nullptr);
     EXPECT_EQ(Foundation::NSMutableDictionaryClass, nullptr);
     Foundation::init();
@@ -60,4 +64,6 @@ TEST(FoundationModule, ClassPropertiesAreNilUntilInit)
     EXPECT_EQ(Foundation::NSMutableArrayClass, ns::Class::named(u"NSMutableArray"));
     EXPECT_EQ(Foundation::NSURLClass, ns::Class::named(u"NSURL"));
     EXPECT_EQ(Foundation::NSNullClass, ns::Class::named(u"NSNull"));
+    EXPECT_EQ(Foundation::NSUserDefaults_standard, ns::UserDefaults::standardUserDefaults());
+    Foundation::resetForTesting();
 }

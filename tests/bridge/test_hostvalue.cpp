@@ -3,6 +3,7 @@
 #include "bridge/HostValue.h"
 #include "bridge/LogCapture.h"
 #include "fw/Date.h"
+#include "support/TempHome.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -20,6 +21,8 @@ protected:
         AppKit::init();
     }
     static Ref<ns::String> str(const char* text) { return Foundation::NSString(QString::fromUtf8(text)); }
+
+    testsupport::TempHome home;
 };
 
 class TimeZone {

@@ -138,6 +138,7 @@ TEST(PropertyList, ValuesNoFormatCarriesAreRefused)
         {withNull, 200, "objects of type 'CFNull'"},
         {numberKey, 100, "not 'CFNumber'"},
         {sample(), 1, "format not supported"},
+        {ns::Date::withTimeIntervalSince1970(4e9), 100, "date out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
