@@ -2,6 +2,8 @@
 
 #include "bridge/nsAppKit.h"
 #include "bridge/nsSystem.h"
+#include "bridge/nsVariant.h"
+#include "platform/WorkspaceNotifications.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -52,6 +54,17 @@ class WorkspaceNotificationCenter : public Object {
 public:
     WorkspaceNotificationCenter() : Object(requireClass(u"NSNotificationCenter")) {}
 };
+
+// What the simulated Mac posts to its workspace reaches the workspace's centre. The
+// forwarding lasts for the life of the process, like the centre.
+void forwardFromSimulatedWorkspace(Object* center, const QString& name)
+{
+    platform::WorkspaceNotifications::shared().observe(name, [center](const QString& posted, const QVariantMap& info) {
+        const Ref<Object> userInfo = info.isEmpty() ? nullptr : objectFromVariant(info);
+        NotificationObservers::of(center).postNotificationName(posted, Workspace::shared(),
+                                                               Ref<Dictionary>::retained(cast<Dictionary>(userInfo.get())));
+    });
+}
 
 }
 
@@ -125,7 +138,11 @@ int NotificationObservers::registrationCount(const Object* observer) const
 
 Object* workspaceNotificationCenter()
 {
-    static Object* const center = new WorkspaceNotificationCenter;
+    static Object* const center = [] {
+        Object* made = new WorkspaceNotificationCenter;
+        NotificationObservers::of(made).setSource([made](const QString& name) { forwardFromSimulatedWorkspace(made, name); });
+        return made;
+    }();
     return center;
 }
 

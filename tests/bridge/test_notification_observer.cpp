@@ -1,6 +1,8 @@
 #include "bridge/KLNotificationObserver.h"
 #include "bridge/nsNotifications.h"
+#include "bridge/nsAppKit.h"
 #include "bridge/nsSystem.h"
+#include "platform/WorkspaceNotifications.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -158,6 +160,31 @@ TEST_F(NotificationObserverTest, TheDefaultCentrePostsTheLocaleChange)
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     EXPECT_EQ(journal, QStringList({"o:kCFLocaleCurrentLocaleDidChangeNotification"}));
+}
+
+TEST_F(NotificationObserverTest, TheWorkspaceCentreHearsWhatTheSimulatedMacPosts)
+{
+    KLNotificationObserver observer;
+    QStringList heard;
+    const void* sender = nullptr;
+    QString reason;
+    observer.setReceivedMessageHandler([&](KLNotificationObserver&, const QString& name, ns::Notification* n) {
+        heard << name;
+        sender = n->object();
+        const auto* value = n->userInfo() ? ns::cast<ns::String>(n->userInfo()->valueForKey("reason")) : nullptr;
+        reason = value ? value->string() : QString();
+    });
+    for (const char* name : {platform::kWillSleepNotification, platform::kDidWakeNotification})
+        observer.addNotification(ns::workspaceNotificationCenter(), name);
+
+    auto& mac = platform::WorkspaceNotifications::shared();
+    mac.post(platform::kScreensDidSleepNotification);
+    mac.post(platform::kWillSleepNotification, {{"reason", "Idle Sleep"}});
+    EXPECT_EQ(reason, "Idle Sleep");
+    mac.post(platform::kDidWakeNotification);
+    EXPECT_EQ(heard, QStringList({platform::kWillSleepNotification, platform::kDidWakeNotification}));
+    EXPECT_EQ(sender, ns::Workspace::shared());
+    EXPECT_EQ(reason, "");
 }
 
 }
