@@ -3,6 +3,8 @@
 #include "bridge/Log.h"
 
 #include <QEvent>
+#include <QPalette>
+#include <QVariant>
 #include <QPointer>
 #include <algorithm>
 #include <memory>
@@ -25,7 +27,10 @@ struct Registration {
 // that they hear a change in the order they were made.
 class Watcher : public QObject {
 public:
-    explicit Watcher(QObject* target) : target_(target) { target->installEventFilter(this); }
+    explicit Watcher(QObject* target) : target_(target), appearance_(appearanceOf(target))
+    {
+        target->installEventFilter(this);
+    }
 
     std::vector<std::shared_ptr<Registration>> registrations;
 
@@ -48,13 +53,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == target_ && event->type() == QEvent::PaletteChange)
-            changed(QString::fromLatin1(kEffectiveAppearanceKeyPath));
+        if (watched == target_ && event->type() == QEvent::PaletteChange) {
+            // Qt also sends the event when a widget is first polished; only a palette that
+            // differs from the one last seen is a change of appearance.
+            const QPalette appearance = appearanceOf(target_);
+            if (appearance != appearance_) {
+                appearance_ = appearance;
+                changed(QString::fromLatin1(kEffectiveAppearanceKeyPath));
+            }
+        }
         return false;
     }
 
 private:
+    // A widget's palette, read through its property so that the bridge needs no widgets.
+    static QPalette appearanceOf(const QObject* object) { return object->property("palette").value<QPalette>(); }
+
     QPointer<QObject> target_;
+    QPalette appearance_;
 };
 
 std::unordered_map<const QObject*, std::unique_ptr<Watcher>>& watchers()

@@ -2,7 +2,8 @@
 // Key-value observing (addObserver:forKeyPath:options:context:) of the Qt objects that
 // stand in for AppKit's. The key paths are those the program observes:
 // "effectiveAppearance" of a view changes with the widget's palette, which Qt changes
-// when the desktop switches between light and dark.
+// when the desktop switches between light and dark (an object without a palette
+// property never reports it).
 //
 // The observer is one of our native objects, registered with the function that stands
 // for its observeValueForKeyPath:ofObject:change:context: method. It is not retained: it

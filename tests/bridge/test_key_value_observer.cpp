@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPalette>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,9 +12,12 @@
 
 namespace {
 
-// What a palette change does to the observed view.
+// What the desktop switching between light and dark does to an observed view: a new
+// palette, announced by a palette change event.
 void changeAppearance(QObject& view)
 {
+    const bool dark = view.property("palette").value<QPalette>().color(QPalette::Window) == Qt::black;
+    view.setProperty("palette", QVariant::fromValue(QPalette(dark ? Qt::white : Qt::black)));
     QEvent change(QEvent::PaletteChange);
     QCoreApplication::sendEvent(&view, &change);
 }
@@ -43,6 +48,8 @@ TEST(KeyValueObserverTest, AppearanceChangesReachTheHandlerWithTheirArguments)
     observer->addObserver(&view, "effectiveAppearance", 0, 42);
     changeAppearance(other);
     changeAppearance(view);
+    QEvent sameAppearance(QEvent::PaletteChange);
+    QCoreApplication::sendEvent(&view, &sameAppearance);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].keyPath, "effectiveAppearance");
     EXPECT_EQ(changes[0].object, &view);
