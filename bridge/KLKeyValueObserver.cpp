@@ -12,15 +12,17 @@ public:
 
     static const ns::Class* nativeClass()
     {
-        static const ns::Class cls(QStringLiteral("KLKVObserverClass"), ns::Class::named(u"NSObject"));
-        return &cls;
+        static const ns::Class* const cls =
+            new ns::Class(QStringLiteral("KLKVObserverClass"), ns::Class::named(u"NSObject"));
+        return cls;
     }
 };
 
 CallbackHostTable<KLKeyValueObserver>& hosts()
 {
-    static CallbackHostTable<KLKeyValueObserver> table(kIndexKey);
-    return table;
+    // Never destroyed, like the observers that may still use it at exit.
+    static auto* const table = new CallbackHostTable<KLKeyValueObserver>(kIndexKey);
+    return *table;
 }
 
 }

@@ -13,15 +13,17 @@ public:
 
     static const ns::Class* nativeClass()
     {
-        static const ns::Class cls(QStringLiteral("KLNotificationObserverClass"), ns::Class::named(u"NSObject"));
-        return &cls;
+        static const ns::Class* const cls =
+            new ns::Class(QStringLiteral("KLNotificationObserverClass"), ns::Class::named(u"NSObject"));
+        return cls;
     }
 };
 
 CallbackHostTable<KLNotificationObserver>& hosts()
 {
-    static CallbackHostTable<KLNotificationObserver> table(kIndexKey);
-    return table;
+    // Never destroyed, like the observers that may still use it at exit.
+    static auto* const table = new CallbackHostTable<KLNotificationObserver>(kIndexKey);
+    return *table;
 }
 
 }

@@ -42,8 +42,10 @@ struct State {
 
 State& state()
 {
-    static State s;
-    return s;
+    // Never destroyed: the timer and the observer it holds must not outlive the tables
+    // they use when the process exits.
+    static State* const s = new State;
+    return *s;
 }
 
 void registerListener(const QString& name, klNotificationListener* listener, const ListenerRef& weakRef)

@@ -75,7 +75,8 @@ private:
 
 std::unordered_map<const QObject*, std::unique_ptr<Watcher>>& watchers()
 {
-    static std::unordered_map<const QObject*, std::unique_ptr<Watcher>> map;
+    // Never destroyed: observed objects that outlive the statics still reach it.
+    static auto& map = *new std::unordered_map<const QObject*, std::unique_ptr<Watcher>>;
     return map;
 }
 

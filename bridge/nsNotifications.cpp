@@ -70,7 +70,8 @@ void forwardFromSimulatedWorkspace(Object* center, const QString& name)
 
 NotificationObservers& NotificationObservers::of(const Object* center)
 {
-    static std::unordered_map<const Object*, std::unique_ptr<NotificationObservers>> tables;
+    // Never destroyed: observers still registered at exit remove themselves from it.
+    static auto& tables = *new std::unordered_map<const Object*, std::unique_ptr<NotificationObservers>>;
     auto& table = tables[center];
     if (!table) {
         table = std::make_unique<NotificationObservers>();

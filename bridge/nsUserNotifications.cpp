@@ -9,22 +9,29 @@ namespace ns {
 
 namespace {
 
-const Class* classNamed(const char* name)
+// The notification framework's classes, which the object system's own table lacks.
+const Class* notificationClass()
 {
-    // Classes of the notification framework, which the object system's own table lacks.
-    static const Class notification(QStringLiteral("NSUserNotification"), Class::named(u"NSObject"));
-    static const Class action(QStringLiteral("NSUserNotificationAction"), Class::named(u"NSObject"));
-    static const Class center(QStringLiteral("NSUserNotificationCenter"), Class::named(u"NSObject"));
-    for (const Class* cls : {&notification, &action, &center})
-        if (cls->name() == QLatin1String(name))
-            return cls;
-    return nullptr;
+    static const Class* const cls = new Class(QStringLiteral("NSUserNotification"), Class::named(u"NSObject"));
+    return cls;
+}
+
+const Class* actionClass()
+{
+    static const Class* const cls = new Class(QStringLiteral("NSUserNotificationAction"), Class::named(u"NSObject"));
+    return cls;
+}
+
+const Class* centerClass()
+{
+    static const Class* const cls = new Class(QStringLiteral("NSUserNotificationCenter"), Class::named(u"NSObject"));
+    return cls;
 }
 
 }
 
 UserNotificationAction::UserNotificationAction(QString identifier, QString title)
-    : Object(classNamed("NSUserNotificationAction")), identifier_(std::move(identifier)), title_(std::move(title))
+    : Object(actionClass()), identifier_(std::move(identifier)), title_(std::move(title))
 {
 }
 
@@ -33,7 +40,7 @@ Ref<UserNotificationAction> UserNotificationAction::withIdentifier(const QString
     return make<UserNotificationAction>(identifier, title);
 }
 
-UserNotification::UserNotification() : Object(classNamed("NSUserNotification")) {}
+UserNotification::UserNotification() : Object(notificationClass()) {}
 
 void RecordingUserNotificationPresenter::present(UserNotificationCenter&, UserNotification* notification)
 {
@@ -51,7 +58,7 @@ void RecordingUserNotificationPresenter::withdraw(UserNotification* notification
 }
 
 UserNotificationCenter::UserNotificationCenter()
-    : Object(classNamed("NSUserNotificationCenter")), presenter_(std::make_unique<RecordingUserNotificationPresenter>())
+    : Object(centerClass()), presenter_(std::make_unique<RecordingUserNotificationPresenter>())
 {
 }
 

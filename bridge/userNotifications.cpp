@@ -17,8 +17,9 @@ public:
 
     static const ns::Class* nativeClass()
     {
-        static const ns::Class cls(QStringLiteral("KLNoteCenterDeleagte"), ns::Class::named(u"NSObject"));
-        return &cls;
+        static const ns::Class* const cls =
+            new ns::Class(QStringLiteral("KLNoteCenterDeleagte"), ns::Class::named(u"NSObject"));
+        return cls;
     }
 
     bool shouldPresentNotification(ns::UserNotificationCenter* center, ns::UserNotification* notification) override

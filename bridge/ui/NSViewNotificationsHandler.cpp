@@ -11,8 +11,9 @@ public:
 
     static const ns::Class* nativeClass()
     {
-        static const ns::Class cls(QStringLiteral("KLViewNotificationClass"), ns::Class::named(u"NSObject"));
-        return &cls;
+        static const ns::Class* const cls =
+            new ns::Class(QStringLiteral("KLViewNotificationClass"), ns::Class::named(u"NSObject"));
+        return cls;
     }
 };
 
