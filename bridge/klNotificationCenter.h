@@ -4,7 +4,7 @@
 // thread, from a one-shot 1 ms timer that drains the queue. Posting never calls a
 // listener, so send always returns first, and messages arrive in the order they were
 // posted. Listeners are held weakly; posts made before anything has ever registered are
-// dropped.
+// dropped. Names are compared exactly, letter case included.
 //
 // Values are QVariants. The queue holds them until delivery, so an object passed as a
 // std::shared_ptr stays alive at least that long; a QObject pointer is not owned.
