@@ -1,0 +1,35 @@
+#include "tracking/wakeReasonRescan.h"
+
+#include "fw/Database.h"
+#include "fw/Text.h"
+
+namespace {
+
+// The event type of a screen event; with the value "0" it is a sleep's start row.
+constexpr int kScreenEventType = 2;
+
+}
+
+std::vector<wakeReasonRescanRow> rescanWakeReasons(fw::Database& database, const wakeReasonClassifier& classify)
+{
+    fw::RowSet rows = database.SelectSQL(
+        QStringLiteral("SELECT events.rowid, events.*, sessions.*, sleepSessions.* FROM events "
+                       "LEFT JOIN sessions ON events.sessionUUID = sessions.UUID "
+                       "LEFT JOIN sleepSessions on events.sessionUUID = sleepSessions.UUID "
+                       "WHERE type = ? AND value = ? ORDER BY startTotalSeconds ASC"),
+        kScreenEventType, QStringLiteral("0"));
+
+    std::vector<wakeReasonRescanRow> result;
+    for (fw::RowSet& row : rows) {
+        wakeReasonRescanRow entry;
+        const QString log = row.Column(QStringLiteral("log")).StringValue();
+        entry.kernelReason = row.Column(QStringLiteral("wakeReason")).StringValue();
+        entry.storedReason = row.Column(QStringLiteral("wakeReasonDiscovered")).StringValue();
+        entry.rowid = row.Column(QStringLiteral("rowid")).StringValue();
+        entry.derivedReason = classify(entry.kernelReason, log);
+        entry.differs = fw::ne(entry.derivedReason, entry.storedReason);
+        result.push_back(std::move(entry));
+    }
+    rows.Close();
+    return result;
+}
