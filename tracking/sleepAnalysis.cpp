@@ -1,17 +1,10 @@
 #include "tracking/sleepAnalysis.h"
 
 #include "fw/Text.h"
+#include "kit/KIVRelativeDates.h"
+#include "tracking/shChartDarkWake.h"
 
 #include <algorithm>
-
-namespace {
-
-QString abbreviatedDateAndTime(const fw::Date& date)
-{
-    return date.AbbreviatedDate() + QStringLiteral(" at ") + date.ShortTime();
-}
-
-}
 
 double sleepAnalysis::wakeRate(double sessionDuration, qint64 darkWakeCount)
 {
@@ -33,7 +26,7 @@ std::vector<sleepAnalysis::sleepIssue> sleepAnalysis::issuesFor(const sleepFacts
     };
 
     if (facts.sessionDuration < kInstaWakeSeconds) {
-        report(kBitInstaWake, QStringLiteral("This Mac experienced Insta-wake at ") + abbreviatedDateAndTime(facts.endDate),
+        report(kBitInstaWake, QStringLiteral("This Mac experienced Insta-wake at ") + KIV::abbreviatedDateAndTime(facts.endDate),
                true);
     } else {
         const double rate = wakeRate(facts.sessionDuration, facts.darkWakeCount);
@@ -48,7 +41,9 @@ std::vector<sleepAnalysis::sleepIssue> sleepAnalysis::issuesFor(const sleepFacts
 
     if (facts.darkWakesByBluetooth > 0)
         report(kBitBluetooth,
-               QStringLiteral("Your Mac experienced Bluetooth Ache, causing insomnia during its last sleep"), false);
+               QStringLiteral("Your Mac experienced ") + shChartDarkWake::kIdentifierBluetoothWake() +
+                   QStringLiteral(", causing insomnia during its last sleep"),
+               false);
     if (facts.darkWakesTooLong > 0)
         report(kBitLongInsomnia, QStringLiteral("Your Mac experienced Long insomnia during its last sleep"), false);
     if (facts.wakeReasonDiscovered.isEmpty() && facts.alertMeToUnknownReasons)

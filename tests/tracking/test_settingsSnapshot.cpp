@@ -1,6 +1,6 @@
 #include "tracking/settingsSnapshot.h"
 
-#include "LogCapture.h"
+#include "trackingTestSupport.h"
 
 #include "bridge/nsVariant.h"
 #include "kit/KIVFolders.h"
@@ -66,7 +66,7 @@ TEST_F(SettingsSnapshotTest, LeavesOutWhatTheMacDoesNotHave)
 {
     preferences.suites = {{"com.apple.ncprefs", QVariantMap{{"dnd_prefs", "not a property list"}}}};
     mac.state().remove({"registry", "IOPMrootDomain", "AppleClamshellState"});
-    LogCapture log;
+    trackingtest::LogLines log;
 
     const QVariantMap snapshot = take();
     for (const char* key : {"dnd_prefs", "DarkWakeServices", "AppleClamshellState", "IOPMScheduledPowerEvents",

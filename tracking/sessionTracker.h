@@ -1,0 +1,108 @@
+#pragma once
+// One tracked sleep, from the start of tracking until its analysis has been stored.
+//
+// Start (Constructor, main thread): the session gets its UUID, starts the sleep actions
+// and the capture of the power daemon's log, takes the settings snapshot, and creates its
+// `sessions` and `sleepSessions` rows with the battery, power source and power
+// assertions at the start.
+// End (stopTracking, main thread): the end is fixed, the sleep actions are undone and the
+// completion is scheduled 3000 ms later.
+// Completion (main thread): the capture ends, the rows get the log, the end and the
+// battery after, the snapshot gets the sleep actions' status and whether the user woke
+// the Mac, the start row its option flags; then the analysis starts on the session's own
+// cooperative thread.
+// Analysis: the log is parsed into history rows, the wake classified, the snapshot and
+// results stored, and the user warned of sleep problems. Whatever happens in it, the
+// session then leaves its tracker and "asyncProgressView.hide" and
+// "nocturo.sessionTracker.addedReocrds" are posted.
+#include "bridge/nsCollections.h"
+#include "fw/Date.h"
+#include "tracking/powerLogCapture.h"
+
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+
+namespace fw {
+class Thread;
+}
+class dozoveDararOdazuvazod;
+class sleepTracker;
+
+class sessionTracker : public std::enable_shared_from_this<sessionTracker> {
+public:
+    // How long after the end of tracking the session is completed.
+    static constexpr qint64 kCompletionDelayMilliseconds = 3000;
+
+    sessionTracker();
+    virtual ~sessionTracker();
+
+    // The start of the sleep; `options` are the tracker's flags for the session (4).
+    // Database errors on the session's rows are shown and the start goes on; any other
+    // failure propagates, and what was started by then (the sleep actions, the capture)
+    // is ended when the session goes.
+    virtual void Constructor(std::shared_ptr<sleepTracker> tracker, qint64 options);
+    // The end of tracking, once per session.
+    virtual void stopTracking();
+    // The analysis, on the session's thread.
+    virtual void processData();
+
+    // User defaults of the sessions, read and written straight through.
+    // "sessionTracker.alertMeToUnknownReasons": warn of a wake without a found reason.
+    static bool alertMeToUnknownReasons();
+    static void setAlertMeToUnknownReasons(bool on);
+    // "sessionTracker.collectLogOnWake": read the log back at wake; false removes the key.
+    static bool collectLogOnWake();
+    static void setCollectLogOnWake(bool on);
+    // "sessionTracker.useHostShellForDiagnosticMessages": nothing reads it at present.
+    static bool OLD_useHostShellForDiagnosticMessages();
+    static void setOLD_useHostShellForDiagnosticMessages(bool on);
+
+    // "Weird database error, please report to Kelvane."
+    static QString kDatabaseErrorTitle();
+    static QString kNotificationCaptionLongInsomnia();
+
+    QString UUID;
+    std::shared_ptr<sleepTracker> tracker;
+    double batteryChargeStart = 0;
+    // Emptied by the log parser at the first change to another source.
+    QString powerSourceStart;
+    fw::Date startDateTime;
+    fw::Date endDate;
+    double sessionDuration = 0;  // seconds from the start to the end of tracking
+    QString sleepLog;
+    // The settings snapshot, stored by the analysis.
+    ns::Ref<ns::MutableDictionary> settings;
+    // Ticks (1/60 s) at the start; from the end of tracking, those elapsed until then.
+    double CPUTimeDuringSleep = 0;
+    qint64 optionsFromTracker = 0;
+
+    // Found by the log parser.
+    qint64 darkWakesByBluetooth = 0;
+    qint64 darkWakesTooLong = 0;
+    bool hasError = false;
+
+    // The analysis thread while it exists.
+    std::shared_ptr<fw::Thread> processingThread() const { return processingThread_; }
+    const powerLogCapture& capture() const { return capture_; }
+
+private:
+    void stopTrackingDelayed();
+    void processingThreadRun(fw::Thread& thread);
+    // Parses the log into history rows; adds the stretches found to `count` and their
+    // seconds to `total`.
+    void processSleepLog(const QString& log, qint64& count, double& total);
+    void notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID);
+    void showDatabaseError(const QString& what, const QString& context, int number, const QString& message) const;
+
+    std::unique_ptr<dozoveDararOdazuvazod> sleepController_;
+    std::shared_ptr<fw::Thread> processingThread_;
+    // Process ID (decimal text) to the name of each application running at the start.
+    QMap<QString, QString> runningApps_;
+    powerLogCapture capture_;
+};
+
+Q_DECLARE_METATYPE(std::shared_ptr<sessionTracker>)
+Q_DECLARE_METATYPE(std::shared_ptr<fw::Thread>)
