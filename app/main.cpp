@@ -2,21 +2,33 @@
 // object and its Open event, then the event loop.
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "kit/KIVFolders.h"
 #include "kit/ui/KIVDialogHost.h"
 #include "platform/InstallSimulatedMac.h"
+#include "tracking/sleepTracker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <memory>
 
 namespace {
 
 // The application object until the application layer brings its own: its Open event
-// shows the first window.
+// starts the sleep tracker on the history in the application's support folder and shows
+// the first window.
 class Nocturo final : public fw::Application {
 public:
     void Open() override
     {
+        // Without its folder the history would land wherever the program was started.
+        const QFileInfo support = KIV::folderAppSupport(kit::application());
+        if (!support.filePath().isEmpty()) {
+            tracker_ = sleepTracker::create();
+            tracker_->file = QDir(support.absoluteFilePath()).filePath(QStringLiteral("sleepHistory.sqlite"));
+            tracker_->connect();
+        }
+
         window_ = fw::Window::create<fw::Window>();
         window_->setWindowTitle(QStringLiteral("Nocturo"));
         window_->resize(800, 500);
@@ -24,6 +36,7 @@ public:
     }
 
 private:
+    std::shared_ptr<sleepTracker> tracker_;
     QPointer<fw::Window> window_;
 };
 

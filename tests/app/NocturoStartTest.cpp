@@ -1,7 +1,10 @@
+#include "bridge/nsSystem.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
@@ -15,7 +18,11 @@ namespace {
 
 TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
 {
+    testsupport::TempHome home;
+    ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
     const std::unique_ptr<fw::Application> application = startNocturo();
+    EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"))
+        << "the sleep tracker keeps its history in the application's support folder";
     EXPECT_EQ(fw::Application::instance(), application.get());
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Nocturo"));
     EXPECT_EQ(QCoreApplication::organizationDomain(), QStringLiteral("kelvane.com"));
@@ -35,6 +42,7 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(fw::Window::openWindows().isEmpty());
+    ns::Bundle::setMainBundleRoot(QString());
 }
 
 }
