@@ -9,6 +9,7 @@
 #include "bridge/nsVariant.h"
 #include "fw/Scheduler.h"
 #include "fw/Shell.h"
+#include "fw/UserDefaults.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
 #include "platform/Services.h"
@@ -436,4 +437,15 @@ TEST_F(SleepTrackerTest, RemovingASessionThatIsNotPendingChangesNothing)
     sessionTracker stranger;
     tracker->removeSessionTracker(&stranger);
     EXPECT_EQ(tracker->recordsToProcess().size(), 1u);
+}
+
+TEST(SessionPreferences, ReadingTheLogAtWakeIsOffWithoutAKey)
+{
+    fw::UserDefaults& defaults = fw::UserDefaults::standardUserDefaults();
+    sessionTracker::setCollectLogOnWake(true);
+    EXPECT_TRUE(sessionTracker::collectLogOnWake());
+    EXPECT_EQ(defaults.objectForKey("sessionTracker.collectLogOnWake"), QVariant(true));
+    sessionTracker::setCollectLogOnWake(false);
+    EXPECT_FALSE(sessionTracker::collectLogOnWake());
+    EXPECT_FALSE(defaults.objectForKey("sessionTracker.collectLogOnWake").isValid()) << "writing false removes the key";
 }
