@@ -2,6 +2,7 @@
 // object and its Open event, then the event loop.
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "platform/InstallSimulatedMac.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,6 +44,12 @@ std::unique_ptr<fw::Application> startNocturo()
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    // Nocturo records what a Mac does; on Linux that Mac is the simulated one.
+    QString error;
+    if (!platform::installSimulatedMac(&error)) {
+        qCritical("Nocturo cannot start: %s", qUtf8Printable(error));
+        return 1;
+    }
     const std::unique_ptr<fw::Application> application = startNocturo();
     return qt.exec();
 }

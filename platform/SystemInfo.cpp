@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/Services.h"
+
 namespace platform {
 
 namespace {
@@ -8,25 +10,13 @@ std::optional<SystemInfo>& override()
     static std::optional<SystemInfo> info;
     return info;
 }
-
-SystemInfo defaultProfile()
-{
-    SystemInfo info;
-    info.productVersion = QStringLiteral("14.5");
-    info.buildVersion = QStringLiteral("23F79");
-    info.architecture = QStringLiteral("arm64");
-    info.model = QStringLiteral("Mac14,2");
-    info.serialNumber = QStringLiteral("C02SIMULATED");
-    info.computerName = QStringLiteral("Simulated MacBook Air");
-    return info;
-}
 }
 
 SystemInfo systemInfo()
 {
     if (override())
         return *override();
-    return defaultProfile();
+    return system().systemInfo();
 }
 
 void setSystemInfoOverride(std::optional<SystemInfo> info)
