@@ -1,9 +1,7 @@
 #include "platform/NetworkInterfaces.h"
 
-#include "platform/MacState.h"
-#include "platform/SimRoot.h"
+#include "platform/SimStateFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -34,13 +32,7 @@ std::vector<NetworkInterface> networkInterfaces()
     if (installed())
         return *installed();
 
-    // Read only: looking at the interfaces never creates the Mac's state.
-    QFile file(simRoot() + QLatin1Char('/') + QLatin1String(simfiles::kState));
-    std::optional<MacState> state;
-    if (file.open(QIODevice::ReadOnly)) {
-        QString error;
-        state = MacState::fromJson(file.readAll(), &error);
-    }
+    const std::optional<MacState> state = readSimulatedState();
     if (!state)
         return portableMacInterfaces(QStringLiteral("en0"));
 
