@@ -2,6 +2,7 @@
 // object and its Open event, then the event loop.
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "kit/ui/KIVDialogHost.h"
 #include "platform/InstallSimulatedMac.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ std::unique_ptr<fw::Application> startNocturo()
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    KIV::useDialogHost();
     // Nocturo records what a Mac does; on Linux that Mac is the simulated one.
     QString error;
     if (!platform::installSimulatedMac(&error)) {

@@ -1,0 +1,123 @@
+#include "bridge/AppKitFunctions.h"
+
+#include "bridge/AppKit.h"
+#include "bridge/AppKitImages.h"
+#include "bridge/ExportedConstants.h"
+#include "bridge/Foundation.h"
+#include "bridge/SystemVersion.h"
+#include "bridge/nsUserDefaults.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace AppKit {
+
+namespace {
+
+// The desktop's palette; a process without a display (a tool, a test) gets a light one.
+QPalette palette()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::palette();
+    QPalette light(QColor(0, 0, 0), QColor(239, 239, 239), QColor(255, 255, 255), QColor(160, 160, 160),
+                   QColor(200, 200, 200), QColor(0, 0, 0), QColor(255, 255, 255));
+    light.setColor(QPalette::AlternateBase, QColor(245, 245, 245));
+    light.setColor(QPalette::Active, QPalette::Highlight, QColor(48, 140, 198));
+    light.setColor(QPalette::Inactive, QPalette::Highlight, QColor(220, 220, 220));
+    return light;
+}
+
+ns::UserDefaults* standardDefaults()
+{
+    return Foundation::NSUserDefaults_standard ? Foundation::NSUserDefaults_standard
+                                               : ns::UserDefaults::standardUserDefaults();
+}
+
+}
+
+ns::Ref<ns::Array> NSColor_alternatingContentBackgroundColors()
+{
+    const QPalette p = palette();
+    return ns::Array::withObjects({ns::Color::fromQColor(p.color(QPalette::Active, QPalette::Base)),
+                                   ns::Color::fromQColor(p.color(QPalette::Active, QPalette::AlternateBase))});
+}
+
+ns::Ref<ns::Color> NSColor_selectedContentBackgroundColor()
+{
+    return ns::Color::fromQColor(palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+ns::Ref<ns::Color> NSColor_unemphasizedSelectedContentBackgroundColor()
+{
+    return ns::Color::fromQColor(palette().color(QPalette::Inactive, QPalette::Highlight));
+}
+
+ns::Ref<ns::Color> NSColor_destructiveLabelDarkVariant()
+{
+    if (ns::systemVersionFlags().atLeastBigSur)
+        return ns::Color::withRGBA(1.0, 140.0 / 255.0, 129.0 / 255.0, 1.0);
+    return ns::Color::system(QStringLiteral("systemRedColor"));
+}
+
+QString NSFont_systemFontName(const QString& weightName, float size, bool monospacedDigits)
+{
+    Q_UNUSED(weightName);
+    Q_UNUSED(size);
+    Q_UNUSED(monospacedDigits);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QStringLiteral("Sans Serif");
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+double NSFont_weight(const QString& weightName)
+{
+    return ns::cgFloatConstant(weightName);
+}
+
+QString NSAppearance_current()
+{
+    const bool dark = palette().color(QPalette::Active, QPalette::Window).lightness() < 128;
+    return dark ? QStringLiteral("NSAppearanceNameDarkAqua") : QStringLiteral("NSAppearanceNameAqua");
+}
+
+bool NSAppearance_isDark(const QString& appearanceName)
+{
+    return appearanceName.contains(QLatin1String("Dark"));
+}
+
+ns::Ref<ns::Image> NSImageForFileType(const QString& fileType)
+{
+    return fileTypeIcon(fileType);
+}
+
+bool NSCloseAlwaysConfirmsChanges()
+{
+    return standardDefaults()->boolForKey(QStringLiteral("NSCloseAlwaysConfirmsChanges"));
+}
+
+bool NSQuitAlwaysKeepsWindows()
+{
+    ns::UserDefaults* defaults = standardDefaults();
+    if (defaults->objectForKey(QStringLiteral("NSQuitAlwaysKeepsWindows")))
+        return defaults->boolForKey(QStringLiteral("NSQuitAlwaysKeepsWindows"));
+    return NSSharingServiceClass() != nullptr;
+}
+
+// Qt animates without grouping contexts; what matters to callers is the count.
+void NSAnimationContext_beginGrouping()
+{
+    ++NSAnimationContext_isWithinGroup;
+}
+
+void NSAnimationContext_endGrouping()
+{
+    --NSAnimationContext_isWithinGroup;
+}
+
+void NSAnimationContext_endAllGrouping()
+{
+    NSAnimationContext_isWithinGroup = 0;
+}
+
+}

@@ -1,0 +1,23 @@
+#include "tracking/nocturoDatabase.h"
+
+const std::vector<nocturoDatabase::tableSchema>& nocturoDatabase::schema()
+{
+    // No primary key, index, default or NOT NULL: every column may be NULL, rows are
+    // found by SQLite's own rowid and linked by the UUID texts.
+    static const std::vector<tableSchema> tables{
+        {QStringLiteral("events"),
+         {"startTotalSeconds INTEGER", "startGMOffset REAL", "type INTEGER", "value TEXT", "sessionUUID TEXT",
+          "options INTEGER", "locked INTEGER"}},
+        {QStringLiteral("sessions"),
+         {"UUID TEXT", "log TEXT", "endTotalSeconds INTEGER", "endGMTOffset REAL", "batteryBefore REAL",
+          "batteryAfter REAL", "powerSourceBefore TEXT", "powerSourceAfter TEXT", "powerSourceMixed INTEGER"}},
+        {QStringLiteral("sleepSessions"),
+         {"UUID TEXT", "settings TEXT", "assertions TEXT", "wakeReason TEXT", "wakeReasonDiscovered TEXT",
+          "darkWakeCount INTEGER", "darkWakeTotalTime REAL", "mAhBefore INTEGER", "mAhAfter INTEGER",
+          "mAhCapacity INTEGER", "sleepReason TEXT", "batteryHealth INTEGER"}},
+        {QStringLiteral("configuration"),
+         {"uuid TEXT", "overview TEXT", "OSVersion TEXT", "nocturoVersion TEXT", "hasBattery INTEGER",
+          "timestamp INTEGER"}},
+    };
+    return tables;
+}

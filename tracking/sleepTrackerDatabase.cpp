@@ -1,0 +1,262 @@
+#include "tracking/sleepTrackerDatabase.h"
+
+#include "fw/Thread.h"
+#include "kit/KIVSystem.h"
+#include "kit/KIVErrorDialogs.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QString kConnectContext = QStringLiteral("sleepTracker.connect");
+
+// The column name of a definition ("options INTEGER" names "options").
+QString columnName(const QString& definition)
+{
+    const qsizetype blank = definition.indexOf(u' ');
+    return blank < 0 ? definition : definition.left(blank);
+}
+
+}
+
+sleepTrackerDatabase::~sleepTrackerDatabase()
+{
+    if (isConnected && database_)
+        database_->Close();
+}
+
+void sleepTrackerDatabase::connect()
+{
+    database_ = std::make_unique<nocturoDatabase>();
+    database_->setDatabaseFile(file);
+
+    const bool exists = QFileInfo::exists(file);
+    const QString title = exists ? QStringLiteral("Unable to connect to the sleep history database")
+                                 : QStringLiteral("Unable to create the sleep history database");
+    try {
+        if (exists) {
+            database_->Connect();
+            // SQLite would open it for reading and fail only at the first write, deep
+            // inside a sleep; refusing it here keeps the user's file as it is and says why.
+            if (!QFileInfo(file).isWritable())
+                throw fw::DatabaseException(8, QStringLiteral("attempt to write a readonly database"));
+        } else {
+            database_->CreateDatabase();
+        }
+
+        fw::RowSet version = database_->SelectSQL(QStringLiteral("PRAGMA user_version"));
+        database_->dataVersion = version.AfterLastRow() ? 0 : version.ColumnAt(0).IntegerValue();
+        version.Close();
+
+        // A file of a newer program is used as it is: nothing added, nothing rewritten.
+        if (database_->dataVersion < nocturoDatabase::kCurrentVersion)
+            databasePerformUpdate(*database_);
+
+        checkConfiguration();
+        isConnected = true;
+        clean();
+    } catch (const fw::DatabaseException& e) {
+        KIV::msgBoxError(title, e.ErrorMessage(), kConnectContext);
+    }
+}
+
+sleepTrackerDatabase::nameSet sleepTrackerDatabase::rowsetAsDictionary(fw::RowSet& rows)
+{
+    nameSet names;
+    for (auto& row : rows) {
+        names.insert(row.ColumnAt(0).StringValue());
+        fw::Thread::yield();
+    }
+    rows.Close();
+    return names;
+}
+
+void sleepTrackerDatabase::addColumn(nocturoDatabase& database, const QString& table, const QString& definition)
+{
+    database.BeginTransaction();
+    try {
+        database.ExecuteSQL(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + definition
+                            + QStringLiteral(";"));
+        database.CommitTransaction();
+    } catch (const fw::DatabaseException&) {
+        // Leave no transaction open behind the error: the next launch tries again.
+        try {
+            database.RollbackTransaction();
+        } catch (const fw::DatabaseException&) {
+        }
+        throw;
+    }
+}
+
+void sleepTrackerDatabase::databasePerformUpdate(nocturoDatabase& database)
+{
+    // Table and column names are the program's own constants; nothing from outside
+    // reaches these statements.
+    fw::RowSet tableRows = database.TableSchema();
+    const nameSet tables = rowsetAsDictionary(tableRows);
+
+    for (const auto& table : nocturoDatabase::schema()) {
+        if (tables.contains(table.name)) {
+            fw::RowSet columnRows = database.FieldSchema(table.name);
+            const nameSet columns = rowsetAsDictionary(columnRows);
+            for (const QString& definition : table.columns) {
+                const QString column = columnName(definition);
+                if (!columns.contains(column)) {
+                    addColumn(database, table.name, definition);
+                    KIV::log(table.name + u'.' + column + QStringLiteral(" was added"));
+                }
+                fw::Thread::yield();
+            }
+        } else {
+            database.ExecuteSQL(QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" ( ")
+                                + table.columns.join(QStringLiteral(", ")) + QStringLiteral(" );"));
+            KIV::log(QStringLiteral("sleepTracker.databasePerformUpdate Added Table: ") + table.name);
+        }
+        fw::Thread::yield();
+    }
+
+    const QString version = QString::number(nocturoDatabase::kCurrentVersion);
+    database.ExecuteSQL(QStringLiteral("PRAGMA user_version=") + version + QStringLiteral(";"));
+    KIV::log(QStringLiteral("sleepTracker.databasePerformUpdate Database is now usign dataVersion ") + version);
+    database.dataVersion = nocturoDatabase::kCurrentVersion;
+}
+
+void sleepTrackerDatabase::clean()
+{
+    if (!database_)
+        throw std::logic_error("sleepTracker.clean without a database");
+    nocturoDatabase& database = *database_;
+
+    // Local midnight at the start of the day 30 days before today, by the calendar.
+    fw::Date cutOff;
+    cutOff.setDay(cutOff.Day() - 30);
+    cutOff.setHour(0);
+    cutOff.setMinute(0);
+    cutOff.setSecond(0);
+    const auto cutOffSeconds = static_cast<qint64>(std::floor(cutOff.TotalSeconds()));
+
+    // An event goes with its session's end, or by its own time when it has none; a
+    // locked event never goes.
+    fw::RowSet rows = database.SelectSQL(
+        QStringLiteral("SELECT events.rowid, events.startTotalSeconds, events.locked, sessions.UUID, "
+                       "sessions.endTotalSeconds FROM events LEFT JOIN sessions ON events.sessionUUID = "
+                       "sessions.UUID WHERE ( ( sessions.endTotalSeconds < ? OR ( sessions.endTotalSeconds is "
+                       "null AND events.startTotalSeconds < ? ) ) ) AND ( events.locked is null or "
+                       "events.locked = 0 );"),
+        cutOffSeconds, cutOffSeconds);
+
+    for (auto& row : rows) {
+        const QString uuid = row.Column(QStringLiteral("UUID")).StringValue();
+        if (!uuid.isEmpty()) {
+            for (const char* table : {"sessions", "sleepSessions"}) {
+                fw::RowSet linked = database.SelectSQL(
+                    QStringLiteral("SELECT rowid FROM %1 WHERE UUID = ?;").arg(QLatin1String(table)), uuid);
+                for (auto& linkedRow : linked) {
+                    linkedRow.RemoveRow();
+                    fw::Thread::yield();
+                }
+            }
+        }
+        row.RemoveRow();
+        fw::Thread::yield();
+    }
+}
+
+bool sleepTrackerDatabase::writeEvent(const fw::Date& date, qint64 type, const QString& value, QString& error,
+                                      const QString& sessionUUID, qint64 options)
+{
+    if (!database_)
+        throw std::logic_error("sleepTracker.writeEvent without a database");
+
+    fw::DatabaseRow row;
+    row.setColumn(QStringLiteral("startTotalSeconds"), static_cast<qint64>(std::trunc(date.TotalSeconds())));
+    row.setColumn(QStringLiteral("startGMOffset"), date.GMTOffset());
+    row.setColumn(QStringLiteral("type"), type);
+    row.setColumn(QStringLiteral("value"), value);
+    if (!sessionUUID.isEmpty())
+        row.setColumn(QStringLiteral("sessionUUID"), sessionUUID);
+    if (options != 0)
+        row.setColumn(QStringLiteral("options"), options);
+
+    try {
+        database_->AddRow(QStringLiteral("events"), row);
+    } catch (const fw::DatabaseException& e) {
+        error = QString::number(e.ErrorNumber()) + QStringLiteral(" - \"") + e.ErrorMessage() + QStringLiteral("\".");
+        return false;
+    }
+    return true;
+}
+
+QString sleepTrackerDatabase::typeName(qint64 type)
+{
+    switch (type) {
+    case kTypeBattery:
+        return QStringLiteral("Battery");
+    case kTypePowerSource:
+        return QStringLiteral("Power");
+    case kTypeScreen:
+        return QStringLiteral("Screen");
+    case kTypeSleep:
+        return QStringLiteral("Sleep");
+    case kTypeDarkWake:
+        return QStringLiteral("darkWake");
+    case kTypeBluetooth:
+        return QStringLiteral("Bluetooth");
+    default:
+        return {};
+    }
+}
+
+configurationRecord sleepTrackerDatabase::currentConfiguration() const
+{
+    return configurationRecord::current();
+}
+
+void sleepTrackerDatabase::checkConfiguration()
+{
+    const configurationRecord current = currentConfiguration();
+
+    fw::RowSet last = database_->SelectSQL(QStringLiteral("SELECT rowid, * FROM configuration ORDER BY rowid DESC LIMIT 1"));
+    // An event that cannot be written is only missing; the configuration row is still added.
+    QString ignored;
+    bool changed = true;
+    if (!last.AfterLastRow()) {
+        changed = false;
+        const QString storedOS = last.Column(QStringLiteral("OSVersion")).StringValue();
+        const QString storedVersion = last.Column(QStringLiteral("nocturoVersion")).StringValue();
+        if (fw::ne(last.Column(QStringLiteral("uuid")).StringValue(), current.uuid)) {
+            // After a change of Mac the system version is not compared.
+            writeEvent(fw::Date(), kTypeDifferentMac, QStringLiteral("Changed to a different Mac: ") + current.overview,
+                       ignored);
+            changed = true;
+        } else if (fw::ne(storedOS, current.OSVersion)) {
+            writeEvent(fw::Date(), kTypeMacOSChanged,
+                       QStringLiteral("Changed the version of the macOS from ") + storedOS + QStringLiteral(" to ")
+                           + current.OSVersion,
+                       ignored);
+            changed = true;
+        }
+        if (fw::ne(storedVersion, current.nocturoVersion)) {
+            writeEvent(fw::Date(), kTypeApplicationUpdated,
+                       QStringLiteral("Changed Nocturo from ") + storedVersion + QStringLiteral(" to ")
+                           + current.nocturoVersion,
+                       ignored);
+            changed = true;
+        }
+    }
+    last.Close();
+    if (!changed)
+        return;
+
+    fw::DatabaseRow row;
+    row.setColumn(QStringLiteral("uuid"), current.uuid);
+    row.setColumn(QStringLiteral("overview"), current.overview);
+    row.setColumn(QStringLiteral("OSVersion"), current.OSVersion);
+    row.setColumn(QStringLiteral("nocturoVersion"), current.nocturoVersion);
+    row.setColumn(QStringLiteral("hasBattery"), current.hasBattery);
+    row.setColumn(QStringLiteral("timestamp"), fw::Date().TotalSeconds());
+    database_->AddRow(QStringLiteral("configuration"), row);
+}
