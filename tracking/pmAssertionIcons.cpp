@@ -3,6 +3,7 @@
 // and from the icons of installed desktop applications.
 #include "tracking/pmAssertionManagement.h"
 
+#include "bridge/AppKitImages.h"
 #include "fw/Text.h"
 #include "kit/KIVSystem.h"
 #include "platform/DesktopApplications.h"
@@ -97,21 +98,24 @@ const std::pair<const char*, const char*> kSymbols[] = {
     {"arrow.left.arrow.right", "arrow.left.arrow.rightTemplate"},
 };
 
-QImage namedImage(const QString& name)
+// Our drawing of `name` in `table` when we have one, else what the system's source gives.
+template <std::size_t N, class Fallback>
+ns::Ref<ns::Image> ownOr(const std::pair<const char*, const char*> (&table)[N], const QString& name,
+                         Fallback&& fallback)
 {
-    if (name.trimmed().isEmpty())
-        return {};
-    QString picture = lookUp(kNamedImages, name);
-    // The AppKit constants are found by their value: "NSImageNameTrashFull" is "NSTrashFull".
-    if (picture.isEmpty())
-        picture = lookUp(kNamedImages, fw::Replace(name, QStringLiteral("ImageName"), QString()));
-    return ownIcons::named(picture);
+    const QString picture = lookUp(table, name);
+    return picture.isEmpty() ? fallback() : wrap(ownIcons::named(picture));
 }
 
-QImage fileImage(const QString& path)
+ns::Ref<ns::Image> namedImage(const QString& name)
 {
-    const QString picture = lookUp(kFiles, path);
-    return picture.isEmpty() ? ownIcons::fromFile(path) : ownIcons::named(picture);
+    if (fw::Trim(name).isEmpty())
+        return nullptr;
+    // The AppKit constants are found by their value: "NSImageNameTrashFull" is "NSTrashFull".
+    const QString constant = fw::Replace(name, QStringLiteral("ImageName"), QString());
+    return ownOr(kNamedImages, name, [&] {
+        return ownOr(kNamedImages, constant, [&] { return AppKit::NSImage_withName(name); });
+    });
 }
 
 QImage applicationImage(const platform::DesktopApplication& app)
@@ -178,15 +182,18 @@ ns::Ref<ns::Image> iconFor(const IconRequest& request)
     case Source::CoreTypes:
         return coreTypesIcon(request.name);
     case Source::NamedImage:
-        return wrap(namedImage(request.name));
+        return namedImage(request.name);
     case Source::ImageFile:
+        return ownOr(kFiles, request.name, [&] { return AppKit::NSImage_withPath(request.name); });
     case Source::WorkspaceFile:
-        return wrap(fileImage(request.name));
+        // No other bundle of the Mac exists here.
+        return ownOr(kFiles, request.name, [] { return ns::Ref<ns::Image>(); });
     case Source::ClassicIcon:
         // A type code comes bare or in single quotes.
-        return wrap(ownIcons::named(lookUp(kClassicIcons, QString(request.name).remove(u'\''))));
+        return ownOr(kClassicIcons, QString(request.name).remove(u'\''),
+                     [&] { return AppKit::NSImage_withClassicIcon(request.name); });
     case Source::SystemSymbol:
-        return wrap(ownIcons::named(lookUp(kSymbols, request.name)));
+        return ownOr(kSymbols, request.name, [&] { return AppKit::systemSymbol(request.name); });
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "tracking/ui/sleepPreventerView.h"
 
+#include "bridge/AppKitImages.h"
 #include "fw/Scheduler.h"
 #include "fw/Timer.h"
 #include "fw/ui/DialogHost.h"
@@ -30,6 +31,13 @@ QIcon iconOf(const ns::Ref<ns::Image>& image, int points)
     QImage scaled = image->image().scaled(QSize(points, points) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     return QIcon(QPixmap::fromImage(scaled));
+}
+
+// A menu item's picture: scaled and padded to the kit's menu-item icon size.
+QIcon menuIcon(const ns::Ref<ns::Image>& image)
+{
+    const ns::Ref<ns::Image> padded = AppKit::NSImage_scaleAndPadToSize(image.get(), 0, 0);
+    return padded ? QIcon(QPixmap::fromImage(padded->image())) : QIcon();
 }
 
 ns::Ref<ns::Image> namedImage(const char* name)
@@ -208,15 +216,14 @@ void sleepPreventerView::showMenu()
     if (details->app()) {
         QAction* reveal = menu.addAction(QStringLiteral("Show in Finder"));
         reveal->setData(kTagShowInFinder);
-        reveal->setIcon(iconOf(namedImage("NSImageNameFollowLinkFreestandingTemplate"), KIV::menuitemIconSize));
+        reveal->setIcon(menuIcon(namedImage("NSImageNameFollowLinkFreestandingTemplate")));
         menu.addSeparator();
         if (app && app->activationPolicy() == runningApplication::Regular && !isBackgroundElement(*app)) {
             QAction* activate = menu.addAction(QStringLiteral("Switch to ") + appName_->text());
             activate->setData(kTagSwitch);
-            activate->setIcon(iconOf(pmAssertionManagement::iconFor({pmAssertionManagement::IconRequest::Source::SystemSymbol,
-                                                                      QStringLiteral("arrow.left.arrow.right"),
-                                                                      QStringLiteral("Switch icon")}),
-                                     KIV::menuitemIconSize));
+            activate->setIcon(menuIcon(pmAssertionManagement::iconFor(
+                {pmAssertionManagement::IconRequest::Source::SystemSymbol, QStringLiteral("arrow.left.arrow.right"),
+                 QStringLiteral("Switch icon")})));
         }
     }
     if (menu.isEmpty())
