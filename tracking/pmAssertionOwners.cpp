@@ -3,6 +3,7 @@
 #include "tracking/pmAssertionManagement.h"
 
 #include "fw/Text.h"
+#include "kit/KIVLocalizedText.h"
 #include "kit/KIVSystem.h"
 #include "tracking/settingsText.h"
 
@@ -254,14 +255,17 @@ CleanedOwner cleanOwner(const QString& ownerName, const QString& message)
     return out;
 }
 
-QString kCUPSDPrinterMessage(const QString&)
+QString kCUPSDPrinterMessage(const QString& language)
 {
-    return QStringLiteral("Printer busy or waiting for interaction, check printer and System Preferences");
+    return KIV::localizedText("pmAssertionManagement.kCUPSDPrinterMessage",
+                              "Printer busy or waiting for interaction, check printer and System Preferences", language);
 }
 
-QString kCaptionReasonSharingInternetAccess(const QString&)
+QString kCaptionReasonSharingInternetAccess(const QString& language)
 {
-    return QStringLiteral("Sharing Internet Access, configured in the Sharing pane of System Preferences.");
+    return KIV::localizedText("pmAssertionManagement.kCaptionReasonSharingInternetAccess",
+                              "Sharing Internet Access, configured in the Sharing pane of System Preferences.",
+                              language);
 }
 
 }
