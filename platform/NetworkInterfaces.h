@@ -1,7 +1,8 @@
 #pragma once
 // The Mac's network interfaces as SystemConfiguration lists them: each with its BSD name
-// ("en0") and its localized display name ("Wi-Fi"). Served by the simulated Mac; tests
-// install their own list.
+// ("en0") and its localized display name ("Wi-Fi"). Served by the simulated Mac's state
+// ("networkInterfaces": an array of {"bsdName", "displayName"}; without it the interfaces
+// of a portable Mac); tests install their own list.
 #include <QString>
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "platform/RunningApplications.h"
 
-#include "platform/SimulatedMac.h"
+#include "platform/SimStateFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,30 +9,47 @@ namespace platform {
 
 namespace {
 
-std::optional<std::vector<RunningApplication>>& installed()
+std::optional<std::vector<RunningApplicationInfo>>& installed()
 {
-    static std::optional<std::vector<RunningApplication>> applications;
+    static std::optional<std::vector<RunningApplicationInfo>> applications;
     return applications;
 }
 
-}
+} // namespace
 
-std::vector<RunningApplication> runningApplications()
+std::vector<RunningApplicationInfo> runningApplications()
 {
     if (installed())
         return *installed();
-    std::vector<RunningApplication> applications;
-    const QJsonArray listed = SimulatedMac::shared().state().value({QStringLiteral("runningApplications")}).toArray();
-    for (const QJsonValue& entry : listed) {
-        const QJsonObject application = entry.toObject();
-        applications.push_back({application.value(QStringLiteral("pid")).toInteger(),
-                                application.value(QStringLiteral("localizedName")).toString(),
-                                application.value(QStringLiteral("bundleIdentifier")).toString()});
+    std::vector<RunningApplicationInfo> applications;
+    const std::optional<MacState> state = readSimulatedState();
+    if (!state)
+        return applications;
+    for (const QJsonValue& entry : state->value({QStringLiteral("runningApplications")}).toArray()) {
+        const QJsonObject object = entry.toObject();
+        RunningApplicationInfo app;
+        app.pid = object.value(QStringLiteral("pid")).toInteger();
+        app.localizedName = object.value(QStringLiteral("localizedName")).toString();
+        app.bundleIdentifier = object.value(QStringLiteral("bundleIdentifier")).toString();
+        app.bundlePath = object.value(QStringLiteral("bundlePath")).toString();
+        app.activationPolicy = object.value(QStringLiteral("activationPolicy")).toInt(0);
+        if (object.contains(QStringLiteral("LSUIElement")))
+            app.uiElement = object.value(QStringLiteral("LSUIElement")).toVariant();
+        applications.push_back(app);
     }
     return applications;
 }
 
-void setRunningApplicationsOverride(std::optional<std::vector<RunningApplication>> applications)
+std::optional<RunningApplicationInfo> runningApplication(qint64 pid)
+{
+    for (const RunningApplicationInfo& app : runningApplications()) {
+        if (app.pid == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+void setRunningApplicationsOverride(std::optional<std::vector<RunningApplicationInfo>> applications)
 {
     installed() = std::move(applications);
 }

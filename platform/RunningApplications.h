@@ -1,24 +1,30 @@
 #pragma once
-// The applications running on the Mac (NSWorkspace's runningApplications): process ID,
-// name and bundle identifier. Served by the simulated Mac's "runningApplications"
-// section; tests install their own list.
+// The applications running on the Mac, as the workspace lists them. Served by the
+// simulated Mac's state ("runningApplications": "pid", "localizedName",
+// "bundleIdentifier", and optionally "bundlePath", "activationPolicy" and "LSUIElement");
+// tests install their own list.
 #include <QString>
-#include <QtGlobal>
+#include <QVariant>
+
 #include <optional>
 #include <vector>
 
 namespace platform {
 
-struct RunningApplication {
+struct RunningApplicationInfo {
     qint64 pid = 0;
     QString localizedName;
     QString bundleIdentifier;
+    QString bundlePath;        // where its bundle lies; empty when unknown
+    int activationPolicy = 0;  // 0 regular, 1 accessory, 2 prohibited
+    QVariant uiElement;        // its bundle's "LSUIElement" as stored (number or text), or invalid
 };
 
-// In the order the system lists them.
-std::vector<RunningApplication> runningApplications();
+std::vector<RunningApplicationInfo> runningApplications();
+// The running application with that process ID, or nullopt.
+std::optional<RunningApplicationInfo> runningApplication(qint64 pid);
 
-// Replaces what runningApplications() answers until called again with std::nullopt.
-void setRunningApplicationsOverride(std::optional<std::vector<RunningApplication>> applications);
+// Replaces what the functions above answer until called again with std::nullopt.
+void setRunningApplicationsOverride(std::optional<std::vector<RunningApplicationInfo>> applications);
 
 }

@@ -1,6 +1,6 @@
 #include "platform/SystemPreferences.h"
 
-#include "platform/SimulatedMac.h"
+#include "platform/SimStateFile.h"
 
 #include <QJsonObject>
 
@@ -14,15 +14,16 @@ class SimulatedSystemPreferences : public SystemPreferences {
 public:
     std::optional<QVariantMap> suite(const QString& name) const override
     {
-        const QJsonValue values = SimulatedMac::shared().state().value({QStringLiteral("preferences"), name});
+        const std::optional<MacState> state = readSimulatedState();
+        const QJsonValue values = state ? state->value({QStringLiteral("preferences"), name}) : QJsonValue();
         if (!values.isObject())
             return std::nullopt;
         return values.toObject().toVariantMap();
     }
     bool locationServicesEnabled() const override
     {
-        return SimulatedMac::shared().state().value({QStringLiteral("preferences"),
-                                                     QStringLiteral("locationServicesEnabled")}).toBool();
+        const std::optional<MacState> state = readSimulatedState();
+        return state && state->value({QStringLiteral("preferences"), QStringLiteral("locationServicesEnabled")}).toBool();
     }
 };
 

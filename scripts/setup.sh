@@ -9,7 +9,7 @@ packages=(
   libplist-dev libplist++-dev libicu-dev
   libssl-dev libzip-dev nlohmann-json3-dev libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb procps attr
+  fonts-dejavu-core xvfb procps attr dbus
 )
 
 missing=()

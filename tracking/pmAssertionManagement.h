@@ -2,6 +2,7 @@
 // The module of power-assertion helpers: the assertion text stored at each sleep, the
 // friendly names and icons of assertion owners, and the decoding of input-device
 // assertions.
+#include "bridge/nsAppKit.h"
 #include "tracking/pmAssertion.h"
 
 #include <QMap>
@@ -59,6 +60,20 @@ struct IconRequest {
     bool operator==(const IconRequest&) const = default;
 };
 
+// An owner's picture from the system's collection of type icons ("ExecutableBinaryIcon"),
+// or nil. Found or not, the answer is kept for the rest of the run.
+ns::Ref<ns::Image> coreTypesIcon(const QString& resourceName);
+// The icon of the installed application with that bundle identifier (kept for the rest
+// of the run), else the generic application icon.
+ns::Ref<ns::Image> iconForBundleIdentifier(const QString& bundleIdentifier);
+// The icon of a preference pane ("Network" or "Network.prefPane"), kept for the rest of
+// the run; nil, with a log line, for a pane the system does not have.
+ns::Ref<ns::Image> preferencesIcon(const QString& paneName);
+// The picture a request names, or nil.
+ns::Ref<ns::Image> iconFor(const IconRequest& request);
+// Forgets the pictures kept so far.
+void resetIconCacheForTesting();
+
 // ---- Input-device assertions ----
 
 // What the decoder makes of an assertion text of the input event system.
@@ -76,6 +91,12 @@ struct InputDevice {
 // none.
 std::optional<InputDevice> decodeInputDevice(const QString& assertionText, const QString& eventType = {});
 
+// The decoder on the caller's values: true when the text is an input-device assertion;
+// the text then names the device, the event type is the text's (or stays), and the icon
+// becomes the device's picture for power buttons, keyboards, trackpads and mice (else
+// stays). False leaves all three as they were.
+bool IOHIDEventDevice(QString& assertionText, ns::Ref<ns::Image>& icon, QString& eventType);
+
 // ---- Known assertion owners ----
 
 // What the owner table makes of an assertion's owner and message.
@@ -92,6 +113,12 @@ struct CleanedOwner {
 // The friendly owner name, the rewritten message and the icon source of an assertion
 // owner ("powerd", "dasd", ...). Makes no lookups.
 CleanedOwner cleanOwner(const QString& ownerName, const QString& message);
+
+// The owner table on the caller's values: the owner's friendly name, the rewritten
+// message and the owner's picture (nil when none; whatever the caller put there is
+// dropped). An owner the table does not know keeps name and message and takes the icon
+// of an installed application of that name.
+void cleanedUpNameMessage(QString& ownerName, QString& message, ns::Ref<ns::Image>& icon);
 
 // ---- Text constants ----
 

@@ -3,10 +3,9 @@
 #include "tracking/pmAssertionManagement.h"
 
 #include "fw/Text.h"
-#include "platform/SystemInfo.h"
+#include "kit/KIVLocalizedText.h"
+#include "kit/KIVSystem.h"
 #include "tracking/settingsText.h"
-
-#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -18,18 +17,6 @@ namespace {
 
 using Source = IconRequest::Source;
 
-// The running system's version as major × 10000 + minor × 100 + patch.
-int systemVersion()
-{
-    const QStringList parts = platform::systemInfo().productVersion.split(u'.');
-    int version = 0;
-    for (int i = 0; i < 3; ++i)
-        version = version * 100 + (i < parts.size() ? parts[i].toInt() : 0);
-    return version;
-}
-
-bool operatingSystemIsBigSurOrLater() { return systemVersion() > 101599; }
-bool operatingSystemIsMontereyOrLater() { return systemVersion() >= 120000; }
 using Pairs = std::vector<std::pair<QString, QString>>;
 
 IconRequest pane(const char* name) { return {Source::PreferencePane, QString::fromLatin1(name), {}}; }
@@ -144,7 +131,7 @@ CleanedOwner cleanOwner(const QString& ownerName, const QString& message)
         pairs = {{"com.apple.metadata.", ""}};
     } else if (isOneOf(owner, {"AirPlayXPCHelper"})) {
         out.name = QStringLiteral("AirPlay");
-        out.icon = operatingSystemIsBigSurOrLater()
+        out.icon = KIV::operatingSystemisAtLeastBigSur
                        ? IconRequest{Source::SystemSymbol, QStringLiteral("airplayvideo"), QStringLiteral("AirPlay")}
                        : file("/System/Library/CoreServices/ControlStrip.app/Contents/XPCServices/"
                               "com.apple.DFRSystemExtra.AirPlay.xpc/Contents/Resources/AirPlay@2x.pdf");
@@ -171,7 +158,7 @@ CleanedOwner cleanOwner(const QString& ownerName, const QString& message)
         pairs = {{"com.apple.timed.ntp", "Synchronize system clock"}};
     } else if (isOneOf(owner, {"powerd", "PowerUIAgent"})) {
         out.name = QStringLiteral("Power Management");
-        out.icon = pane(operatingSystemIsMontereyOrLater() ? "EnergySaverPref" : "EnergySaver");
+        out.icon = pane(KIV::operatingSystemIsAtLeastVersion(12, 0, 0) ? "EnergySaverPref" : "EnergySaver");
         pairs = {{"com.apple.powermanagement.acwakelinger", "Keep awake a little longer (AC)"},
                  {"com.apple.powermanagement.darkwakelinger", "Keep awake while preparing to sleep"},
                  {"com.apple.powermanagement.", ""},
@@ -268,14 +255,17 @@ CleanedOwner cleanOwner(const QString& ownerName, const QString& message)
     return out;
 }
 
-QString kCUPSDPrinterMessage(const QString&)
+QString kCUPSDPrinterMessage(const QString& language)
 {
-    return QStringLiteral("Printer busy or waiting for interaction, check printer and System Preferences");
+    return KIV::localizedText("pmAssertionManagement.kCUPSDPrinterMessage",
+                              "Printer busy or waiting for interaction, check printer and System Preferences", language);
 }
 
-QString kCaptionReasonSharingInternetAccess(const QString&)
+QString kCaptionReasonSharingInternetAccess(const QString& language)
 {
-    return QStringLiteral("Sharing Internet Access, configured in the Sharing pane of System Preferences.");
+    return KIV::localizedText("pmAssertionManagement.kCaptionReasonSharingInternetAccess",
+                              "Sharing Internet Access, configured in the Sharing pane of System Preferences.",
+                              language);
 }
 
 }

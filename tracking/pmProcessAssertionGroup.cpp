@@ -1,5 +1,10 @@
 #include "tracking/pmProcessAssertionGroup.h"
 
+#include "bridge/Foundation.h"
+#include "kit/KIVRelativeDates.h"
+
+#include <QStringList>
+
 #include <vector>
 
 namespace {
@@ -19,16 +24,39 @@ bool meets(const Interval& a, const Interval& b)
     return a.start <= b.end && b.start <= a.end;
 }
 
+const pmProcessAssertion& dated(const pmProcessAssertionRef& member, const char* operation)
+{
+    if (!member || !member->dateTime)
+        throw pmAssertionMissingDate(std::string("pmProcessAssertionGroup.") + operation + ": a member has no date");
+    return *member;
+}
+
 } // namespace
+
+QString pmProcessAssertionGroup::itemSummary() const
+{
+    QStringList lines;
+    for (const pmProcessAssertionRef& entry : item) {
+        const pmProcessAssertion& member = dated(entry, "itemSummary");
+        QString line = KIV::abbreviatedDateAndTime(*member.dateTime) + QStringLiteral(" - ")
+                       + Foundation::NSDateComponentsFormatter_localizedStringFromSeconds(
+                           member.duration, Foundation::NSDateComponentsFormatterUnitsStyleAbbreviated, false, false);
+        if (!member.createdForApplicationName.isEmpty())
+            line += QStringLiteral(" - Created for \"") + member.createdForApplicationName + QStringLiteral("\".");
+        else if (!member.createdForPID.isEmpty())
+            line += QStringLiteral(" - Created for PID \"") + member.createdForPID + QStringLiteral("\".");
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
 
 void pmProcessAssertionGroup::calculateTime()
 {
     std::vector<Interval> list;
-    for (const pmProcessAssertionRef& member : item) {
-        if (!member || !member->dateTime)
-            throw pmAssertionMissingDate("pmProcessAssertionGroup.calculateTime: a member has no date");
-        const double s = member->dateTime->TotalSeconds();
-        const double e = s + member->duration;
+    for (const pmProcessAssertionRef& entry : item) {
+        const pmProcessAssertion& member = dated(entry, "calculateTime");
+        const double s = member.dateTime->TotalSeconds();
+        const double e = s + member.duration;
 
         std::size_t changed = list.size();
         for (std::size_t i = 0; i < list.size(); ++i) {

@@ -6,6 +6,10 @@
 
 class pmProcessAssertionGroup : public pmProcessAssertion {
 public:
+    // One line per member, in member order, joined by line feeds: when it was created, how
+    // long it was held and, where known, whom it was created for. Every member needs a
+    // dateTime; a member without one raises pmAssertionMissingDate.
+    virtual QString itemSummary() const;
     // Sets `duration` to the time the members cover together: overlapping or touching
     // holds count once. Every member needs a dateTime; a member without one raises
     // pmAssertionMissingDate and leaves `duration` as it was.

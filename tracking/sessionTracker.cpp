@@ -182,7 +182,7 @@ void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 opt
 
         QString assertions = pmAssertionManagement::currentAssertionsCleaned();
         runningApps_.clear();
-        for (const platform::RunningApplication& application : platform::runningApplications()) {
+        for (const platform::RunningApplicationInfo& application : platform::runningApplications()) {
             runningApps_.insert(QString::number(application.pid), application.localizedName);
             fw::Thread::yield();
         }

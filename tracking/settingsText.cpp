@@ -1,10 +1,12 @@
 #include "tracking/settingsText.h"
 
+#include "kit/KIVLocalizedText.h"
+
 namespace settingsText {
 
-QString WakeOnLAN(const QString&)
+QString WakeOnLAN(const QString& language)
 {
-    return QStringLiteral("Wake for Network access");
+    return KIV::localizedText("settingsText.WakeOnLAN", "Wake for Network access", language);
 }
 
 }

@@ -1,8 +1,18 @@
 #include "tracking/pmAssertionManagement.h"
 
+#include "kit/KIVSystem.h"
 #include "platform/SystemInfo.h"
 
 #include <gtest/gtest.h>
+
+namespace pmAssertionManagement {
+
+void PrintTo(const IconRequest& icon, std::ostream* out)
+{
+    *out << int(icon.source) << ':' << icon.name.toStdString();
+}
+
+}
 
 namespace {
 
@@ -15,11 +25,6 @@ IconRequest named(const char* name) { return {Source::NamedImage, name, {}}; }
 IconRequest coreTypes(const char* name) { return {Source::CoreTypes, name, {}}; }
 IconRequest workspace(const char* path) { return {Source::WorkspaceFile, path, {}}; }
 
-std::ostream& operator<<(std::ostream& out, const IconRequest& icon)
-{
-    return out << int(icon.source) << ':' << icon.name.toStdString();
-}
-
 class OwnerTable : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,8 +32,13 @@ protected:
         platform::SystemInfo info;
         info.productVersion = QStringLiteral("14.5");
         platform::setSystemInfoOverride(info);
+        KIV::operatingSystemisAtLeastBigSur = true;
     }
-    void TearDown() override { platform::setSystemInfoOverride(std::nullopt); }
+    void TearDown() override
+    {
+        platform::setSystemInfoOverride(std::nullopt);
+        KIV::operatingSystemisAtLeastBigSur = false;
+    }
 };
 
 TEST_F(OwnerTable, KnownOwners)
@@ -191,6 +201,7 @@ TEST_F(OwnerTable, IconsFollowTheSystemVersion)
 {
     struct Case {
         const char* version;
+        bool bigSur;  // the flag the kit computed at launch
         IconRequest airPlay;
         IconRequest power;
     };
@@ -201,17 +212,18 @@ TEST_F(OwnerTable, IconsFollowTheSystemVersion)
         {}};
     const IconRequest airPlaySymbol{Source::SystemSymbol, "airplayvideo", "AirPlay"};
     const Case cases[] = {
-        {"10.15.7", airPlayFile, pane("EnergySaver")},
-        {"11.0", airPlaySymbol, pane("EnergySaver")},
-        {"11.7.10", airPlaySymbol, pane("EnergySaver")},
-        {"12.0", airPlaySymbol, pane("EnergySaverPref")},
-        {"14.5", airPlaySymbol, pane("EnergySaverPref")},
+        {"10.15.7", false, airPlayFile, pane("EnergySaver")},
+        {"11.0", true, airPlaySymbol, pane("EnergySaver")},
+        {"11.7.10", true, airPlaySymbol, pane("EnergySaver")},
+        {"12.0", true, airPlaySymbol, pane("EnergySaverPref")},
+        {"14.5", true, airPlaySymbol, pane("EnergySaverPref")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         platform::SystemInfo info;
         info.productVersion = c.version;
         platform::setSystemInfoOverride(info);
+        KIV::operatingSystemisAtLeastBigSur = c.bigSur;
         EXPECT_EQ(pmAssertionManagement::cleanOwner("AirPlayXPCHelper", "").icon, c.airPlay);
         EXPECT_EQ(pmAssertionManagement::cleanOwner("powerd", "").icon, c.power);
     }

@@ -1,11 +1,18 @@
 #include "tracking/pmAssertionManagement.h"
 
 #include "fw/Shell.h"
+#include "platform/MacState.h"
 #include "platform/NetworkInterfaces.h"
+#include "platform/ToolTable.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -199,6 +206,63 @@ TEST(assertionListing, CurrentAssertionsComeFromPmset)
     EXPECT_EQ(listing, "Listed by owning process:\n"
                        "   pid 88(sharingd): [0x1] 00:00:30 PreventUserIdleSystemSleep named: "
                        "\"active on Low latency Wi-Fi\"\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(assertionListing, InterfacesComeFromTheSimulatedMacsState)
+{
+    testsupport::TempHome home;
+    const QString root = qEnvironmentVariable("NOCTURO_SIM_ROOT");
+    // No state yet: a portable Mac's interfaces, and no state is made by looking.
+    auto names = pmAssertionManagement::interfaceDisplayNames();
+    EXPECT_EQ(names["en0"], "Wi-Fi");
+    EXPECT_EQ(names["bridge0"], "Thunderbolt Bridge");
+    EXPECT_FALSE(QFile::exists(root + "/state.json"));
+
+    QString error;
+    auto state = platform::MacState::defaultProfile(QDateTime::currentDateTimeUtc());
+    state.setValue({"networkInterfaces"}, QJsonArray{QJsonObject{{"bsdName", "en5"}, {"displayName", "USB LAN"}}});
+    QDir().mkpath(root);
+    ASSERT_TRUE(state.save(root, &error)) << error.toStdString();
+    names = pmAssertionManagement::interfaceDisplayNames();
+    EXPECT_EQ(names, (std::map<QString, QString>{{"en5", "USB LAN"}, {"llw0", "Low latency Wi-Fi"}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(assertionListing, TheSimulatedMacsListingReadsBack)
+{
+    testsupport::TempHome home;
+    qputenv("NOCTURO_LIBEXEC_DIR", NOCTURO_STAGE_DIR "/libexec/nocturo");
+    fw::Shell::setCommandResolver(platform::resolveCommand);
+    const QString listing = pmAssertionManagement::currentAssertionsCleaned();
+    fw::Shell::setCommandResolver({});
+    qunsetenv("NOCTURO_LIBEXEC_DIR");
+    ASSERT_TRUE(listing.contains("Listed by owning process:")) << listing.toStdString();
+
+    const QString stored = pmAssertionManagement::replacePIDWithAppInfo(listing, {{"600", "Safari"}});
+    const pmAssertionList records = pmAssertionManagement::assertionsAtScreenOff(stored, false);
+    ASSERT_EQ(records.size(), 3u) << stored.toStdString();
+    auto audio = std::dynamic_pointer_cast<pmProcessAssertion>(records[0]);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->pid, "405");
+    EXPECT_EQ(audio->processName, "coreaudiod");
+    EXPECT_EQ(audio->assertionType, "PreventUserIdleSystemSleep");
+    EXPECT_EQ(audio->createdForPID, "600");
+    EXPECT_EQ(audio->createdForApplicationName, "Safari");
+    auto window = std::dynamic_pointer_cast<pmProcessAssertion>(records[1]);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->message, "com.apple.iohideventsystem.queue.tickle");
+    auto usb = std::dynamic_pointer_cast<pmKernelAssertion>(records[2]);
+    ASSERT_TRUE(usb);
+    EXPECT_EQ(usb->kind, "USB");
+    EXPECT_EQ(usb->level, 255);
+    EXPECT_EQ(usb->message, "AppleUSB20XHCIPort");
 }
 
 } // namespace

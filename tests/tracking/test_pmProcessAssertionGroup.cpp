@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,38 @@ TEST(pmProcessAssertionGroup, CalculateTimeCountsCoveredTimeOnce)
             EXPECT_DOUBLE_EQ(group.item.front()->duration, c.members.front().second - c.members.front().first);
         }
     }
+}
+
+TEST(pmProcessAssertionGroup, ItemSummaryHasOneLinePerMember)
+{
+    pmProcessAssertionGroup group;
+    EXPECT_EQ(group.itemSummary(), "");
+
+    struct Member {
+        double start;
+        double held;
+        const char* pid;
+        const char* application;
+    };
+    const Member members[] = {
+        {0, 90, "", ""},
+        {120, 3725, "600", "Safari"},  // the application wins over the process ID
+        {7200, 5, "612", ""},
+    };
+    for (const Member& m : members) {
+        auto member = held(m.start, m.start + m.held);
+        member->createdForPID = m.pid;
+        member->createdForApplicationName = m.application;
+        group.item.push_back(member);
+    }
+    const QStringList lines = group.itemSummary().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Jan 15, 2024 at 3:00 AM - 1m 30s");
+    EXPECT_EQ(lines[1], "Jan 15, 2024 at 3:02 AM - 1h 2m 5s - Created for \"Safari\".");
+    EXPECT_EQ(lines[2], "Jan 15, 2024 at 5:00 AM - 5s - Created for PID \"612\".");
+
+    group.item.push_back(std::make_shared<pmProcessAssertion>());
+    EXPECT_THROW(group.itemSummary(), pmAssertionMissingDate);
 }
 
 TEST(pmProcessAssertionGroup, MemberWithoutDateLeavesDurationAsItWas)

@@ -80,7 +80,7 @@ protected:
             std::make_unique<ns::RecordingUserNotificationPresenter>());
         trackingApplication::install(&application);
         platform::setSystemPreferencesOverride(&preferences);
-        platform::setRunningApplicationsOverride(std::vector<platform::RunningApplication>{{600, "Safari", "x"}});
+        platform::setRunningApplicationsOverride(std::vector<platform::RunningApplicationInfo>{{600, "Safari", "x"}});
         fw::setUnhandledExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);

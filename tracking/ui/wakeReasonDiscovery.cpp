@@ -1,6 +1,7 @@
 #include "tracking/ui/wakeReasonDiscovery.h"
 
 #include "fw/Database.h"
+#include "tracking/shChartScreenEvent.h"
 
 #include <QHeaderView>
 
@@ -53,6 +54,11 @@ wakeReasonDiscovery::wakeReasonDiscovery()
     listbox1_ = new List(this);
     listbox1_->QWidget::setGeometry(0, 0, 800, 400);
     listbox1_->setLocks(true, true, true, true);
+}
+
+void wakeReasonDiscovery::scan(std::shared_ptr<fw::Database> database)
+{
+    scan(std::move(database), &shChartScreenEvent::discoverWakeReason_jun22);
 }
 
 void wakeReasonDiscovery::scan(std::shared_ptr<fw::Database> database, const wakeReasonClassifier& classify)

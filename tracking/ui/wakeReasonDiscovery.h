@@ -30,9 +30,12 @@ public:
 
     wakeReasonDiscovery();
 
-    // Fills the list once, oldest sleep first; the list is neither cleared nor sorted.
-    // Keeps `database` while the window lives. No database raises std::invalid_argument;
-    // a statement the database rejects raises its error before a row is added.
+    // Fills the list once, oldest sleep first, with the reasons the current wake-reason
+    // classifier derives; the list is neither cleared nor sorted. Keeps `database` while
+    // the window lives. No database raises std::invalid_argument; a statement the database
+    // rejects raises its error before a row is added.
+    void scan(std::shared_ptr<fw::Database> database);
+    // The same with another classifier.
     void scan(std::shared_ptr<fw::Database> database, const wakeReasonClassifier& classify);
 
     List& Listbox1() { return *listbox1_; }

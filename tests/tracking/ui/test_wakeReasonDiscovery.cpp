@@ -92,6 +92,23 @@ TEST_F(RescanWindow, ListsEverySleepUnderItsHeadings)
     saveScreenshot(*window_, "wakeReasonDiscovery");
 }
 
+TEST_F(RescanWindow, UsesTheWakeReasonClassifier)
+{
+    addSleep(100, "A", "EC.LidOpen", "Laptop lid");
+    addSleep(200, "B", "EC.RTC", "");
+    addSleep(300, "C", "acattach", "ac adaptor");
+    window_->scan(db_);
+    auto& list = window_->Listbox1();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    const char* const derived[] = {"Laptop lid", "Time based wake", "AC Adaptor"};
+    const char* const marks[] = {"", "*", ""};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.topLevelItem(i)->text(3), derived[i]);
+        EXPECT_EQ(list.topLevelItem(i)->text(4), marks[i]);
+    }
+}
+
 TEST_F(RescanWindow, WithoutDatabaseNothingIsListed)
 {
     EXPECT_THROW(window_->scan(nullptr, byKernelReason), std::invalid_argument);
