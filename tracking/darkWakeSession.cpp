@@ -1,6 +1,5 @@
 #include "tracking/darkWakeSession.h"
 
-#include "fw/Format.h"
 #include "fw/Text.h"
 #include "kit/KIVHelpers.h"
 #include "kit/KIVSystem.h"

@@ -75,7 +75,7 @@ nocturoDatabase& historyOf(const sleepTracker& tracker)
     return *tracker.database();
 }
 
-QString quotedUUIDSelect(const QString& table)
+QString rowOfSessionSelect(const QString& table)
 {
     return QStringLiteral("SELECT rowid,* FROM ") + table + QStringLiteral(" WHERE UUID = ?;");
 }
@@ -244,7 +244,7 @@ void sessionTracker::stopTrackingDelayed()
 
     trackingApplication::checkpoint(trail, QStringLiteral("Update session info record"));
     try {
-        fw::RowSet rows = database.SelectSQL(quotedUUIDSelect(QStringLiteral("sessions")), UUID);
+        fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
         // A row that could not be created at the start was reported then.
         if (!rows.AfterLastRow()) {
             rows.EditRow();
@@ -312,7 +312,7 @@ void sessionTracker::stopTrackingDelayed()
         if (invalidWakeSeconds > 0)
             tracker->timedBatteryUpdatesAdd(UUID, double(invalidWakeSeconds));
         try {
-            fw::RowSet rows = database.SelectSQL(quotedUUIDSelect(QStringLiteral("sleepSessions")), UUID);
+            fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
             if (!rows.AfterLastRow()) {
                 rows.EditRow();
                 rows.setColumn(QStringLiteral("mAhAfter"), battery.value(QStringLiteral("charge")).toLongLong());
@@ -434,7 +434,7 @@ void sessionTracker::processData()
                                  error ? error->localizedDescription() : QString(), context);
 
     try {
-        fw::RowSet rows = historyOf(*tracker).SelectSQL(quotedUUIDSelect(QStringLiteral("sleepSessions")), UUID);
+        fw::RowSet rows = historyOf(*tracker).SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
         if (!rows.AfterLastRow()) {
             rows.EditRow();
             rows.setColumn(QStringLiteral("settings"), settingsText);

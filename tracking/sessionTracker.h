@@ -86,7 +86,6 @@ public:
 
     // The analysis thread while it exists.
     std::shared_ptr<fw::Thread> processingThread() const { return processingThread_; }
-    const powerLogCapture& capture() const { return capture_; }
 
 private:
     void stopTrackingDelayed();

@@ -189,6 +189,13 @@ TEST_F(SleepTrackerTest, OneSleepFromItsStartToItsAnalysis)
     ASSERT_EQ(tracker->recordsToProcess().size(), 1u);
     const QString uuid = tracker->recordsToProcess().front()->UUID;
     EXPECT_EQ(uuid.size(), 36);
+    const auto storedLog = [&] {
+        return tracker->database()->SelectSQL("SELECT log FROM sessions WHERE UUID = ?", uuid).Column("log");
+    };
+    clock.advance(sessionTracker::kCompletionDelayMilliseconds - 1);
+    EXPECT_TRUE(storedLog().IsNull()) << "the completion waits 3000 ms after the end of tracking";
+    clock.advance(1);
+    EXPECT_FALSE(storedLog().IsNull());
     complete();
 
     EXPECT_TRUE(tracker->recordsToProcess().empty());
