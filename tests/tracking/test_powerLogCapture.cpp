@@ -122,7 +122,7 @@ TEST_F(PowerLogCaptureTest, TheStreamWinsOverAReadBackSwitchedOnDuringTheSleep)
     appendLines({"Entering Sleep state due to 'Before the capture'"});
     powerLogCapture capture;
     capture.collectDiagnosticMessagesStart(0);
-    ASSERT_TRUE(waitFor([&] { return following(); }));
+    ASSERT_TRUE(waitFor([&] { return capture.capturedSoFar().startsWith("Filtering"); }));
     DefaultsKey onWake("sessionTracker.collectLogOnWake", true);
     fw::Date start;
     start.setTotalSeconds(start.TotalSeconds() - 120);
@@ -168,7 +168,7 @@ TEST_F(PowerLogCaptureTest, ChildrenStillRunningAreEndedWhenTheProgramQuits)
 {
     powerLogCapture capture;
     capture.collectDiagnosticMessagesStart(0);
-    ASSERT_TRUE(waitFor([&] { return following(); }));
+    ASSERT_TRUE(waitFor([&] { return capture.capturedSoFar().startsWith("Filtering"); }));
     powerLogCapture::endAllCaptures();
     EXPECT_FALSE(capture.isStreaming());
     EXPECT_TRUE(waitFor([&] { return !following(); }));
