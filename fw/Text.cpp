@@ -1,6 +1,7 @@
 #include "fw/Text.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 #include <algorithm>
 #include <charconv>
@@ -423,6 +424,71 @@ QString Str(double value)
 QString Str(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+qint64 leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    quint64 magnitude = 0;
+    bool overflow = false;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        const quint64 digit = text.at(i).unicode() - '0';
+        if (overflow || magnitude > (limit - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (overflow)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude);
+}
+
+double leadingReal(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    const auto isDigit = [&](qsizetype k) { return k < n && text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9'); };
+    qsizetype digits = 0;
+    while (isDigit(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        qsizetype k = i + 1;
+        while (isDigit(k)) {
+            ++k;
+            ++digits;
+        }
+        if (digits > 0)
+            i = k;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < n && (text.at(k) == QLatin1Char('+') || text.at(k) == QLatin1Char('-')))
+            ++k;
+        if (isDigit(k)) {
+            while (isDigit(k))
+                ++k;
+            i = k;
+        }
+    }
+    // The C locale: the process locale may write its decimal point otherwise.
+    return QLocale::c().toDouble(text.mid(start, i - start));
 }
 
 } // namespace fw

@@ -66,6 +66,13 @@ bool EndsWith(const QString& text, const QString& suffix, Qt::CaseSensitivity cs
 // as the decimal point, whatever the locale.
 double Val(const QString& text);
 
+// The leading number of a text as SQLite and the user defaults read one when they
+// convert a text: blanks, a sign and decimal digits for an integer (a fraction or an
+// exponent ends it; too many digits give the largest integer of that sign), plus a
+// fraction and an exponent for a real. Unlike Val, no "&h". A text without one reads 0.
+qint64 leadingInteger(const QString& text);
+double leadingReal(const QString& text);
+
 // Fields are the pieces between separators (found ignoring letter case), so a
 // text with k separators has k + 1 fields and the empty text has one empty
 // field; readers of a split log rely on that ("an empty log is line 0").

@@ -1,5 +1,7 @@
 #include "fw/UserDefaults.h"
 
+#include "fw/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -241,66 +243,6 @@ std::optional<QVariant> normalized(const QVariant& value)
     }
 }
 
-// The leading number of a text as the system's text-to-number conversions read
-// it: blanks, a sign, digits and, for reals, a fraction and an exponent.
-QString numberPrefix(const QString& text, bool real)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    const auto isDigit = [&](qsizetype k) { return k < n && text.at(k).isDigit() && text.at(k).unicode() < 128; };
-    qsizetype digits = 0;
-    while (isDigit(i)) {
-        ++i;
-        ++digits;
-    }
-    if (real && i < n && text.at(i) == QLatin1Char('.')) {
-        qsizetype k = i + 1;
-        while (isDigit(k)) {
-            ++k;
-            ++digits;
-        }
-        if (digits > 0)
-            i = k;
-    }
-    if (digits == 0)
-        return QString();
-    if (real && i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype k = i + 1;
-        if (k < n && (text.at(k) == QLatin1Char('+') || text.at(k) == QLatin1Char('-')))
-            ++k;
-        if (isDigit(k)) {
-            while (isDigit(k))
-                ++k;
-            i = k;
-        }
-    }
-    return text.mid(start, i - start);
-}
-
-qint64 textInteger(const QString& text)
-{
-    const QString prefix = numberPrefix(text, false);
-    if (prefix.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 value = QLocale::c().toLongLong(prefix, &ok);
-    if (ok)
-        return value;
-    return prefix.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
-                                               : std::numeric_limits<qint64>::max();
-}
-
-double textReal(const QString& text)
-{
-    const QString prefix = numberPrefix(text, true);
-    return prefix.isEmpty() ? 0.0 : QLocale::c().toDouble(prefix);
-}
-
 bool textBool(const QString& text)
 {
     qsizetype i = 0;
@@ -463,7 +405,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     case QMetaType::Double:
         return realInteger(value.toDouble());
     case QMetaType::QString:
-        return textInteger(value.toString());
+        return fw::leadingInteger(value.toString());
     default:
         return 0;
     }
@@ -480,7 +422,7 @@ double UserDefaults::doubleForKey(const QString& key) const
     case QMetaType::Double:
         return value.toDouble();
     case QMetaType::QString:
-        return textReal(value.toString());
+        return fw::leadingReal(value.toString());
     default:
         return 0;
     }

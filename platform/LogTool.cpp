@@ -133,19 +133,27 @@ QString logStreamMarker(const QString& root, qint64 pid)
     return QStringLiteral("%1/%2/log-stream-%3").arg(root, QLatin1String(simfiles::kRunFolder)).arg(pid);
 }
 
-int runLogShow(const QString& root, const LogCommand& command, QTextStream& out, QTextStream& err)
+std::optional<MacState> openMacForLog(const QString& root, QTextStream& err)
 {
     QString error;
-    const std::optional<MacState> state = MacState::loadOrCreate(root, &error);
+    std::optional<MacState> state = MacState::loadOrCreate(root, &error);
     if (!state) {
         err << "log: " << error << "\n";
-        return 1;
+        return std::nullopt;
     }
     const QString denied = logAccessError(*state);
     if (!denied.isEmpty()) {
         err << "log: " << denied << "\n";
-        return 1;
+        return std::nullopt;
     }
+    return state;
+}
+
+int runLogShow(const QString& root, const LogCommand& command, QTextStream& out, QTextStream& err)
+{
+    const std::optional<MacState> state = openMacForLog(root, err);
+    if (!state)
+        return 1;
     std::optional<QDateTime> from = command.start;
     std::optional<QDateTime> until = command.end;
     if (command.lastSeconds) {

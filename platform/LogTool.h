@@ -30,6 +30,10 @@ QStringList logHeadings(const LogFilter& filter);
 // The message `log` gives when the Mac denies the user its log; empty when it does not.
 QString logAccessError(const MacState& state);
 
+// The Mac at `root` when its state reads and it lets the user read its log; otherwise
+// nothing, after `log`'s message on `err`.
+std::optional<MacState> openMacForLog(const QString& root, QTextStream& err);
+
 // The file a `log stream` of process `pid` keeps in the state folder while it follows the
 // log: the controller waits for it before it lets a sleep go on.
 QString logStreamMarker(const QString& root, qint64 pid);

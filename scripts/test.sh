@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# With Ninja, moc only notices the sources it scanned before; a file added since (with
+# its "x.moc") would be missed. Its step is incremental, so running it again is cheap.
+find build -path '*_autogen/timestamp' -delete
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -93,15 +93,7 @@ int main(int argc, char** argv)
     if (command->verb == LogCommand::Verb::Show)
         return runLogShow(root, *command, out, err);
 
-    const std::optional<MacState> state = MacState::loadOrCreate(root, &error);
-    if (!state) {
-        err << "log: " << error << "\n";
+    if (!openMacForLog(root, err))
         return 1;
-    }
-    const QString denied = logAccessError(*state);
-    if (!denied.isEmpty()) {
-        err << "log: " << denied << "\n";
-        return 1;
-    }
     return stream(root, *command);
 }

@@ -1,0 +1,215 @@
+#include "tracking/ui/pmMessagesDeniedWindow.h"
+
+#include "bridge/AppKitImages.h"
+#include "bridge/nsSystem.h"
+#include "fw/UserDefaults.h"
+#include "help/helpBook.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
+
+namespace {
+
+constexpr int kContentWidth = 540;
+constexpr int kContentHeight = 331;
+// The Mac's small system font beside its regular one.
+constexpr double kSmallFontRatio = 11.0 / 13.0;
+constexpr int kIconPoints = 64;
+constexpr qreal kIconScale = 2;
+
+// Whether windows may animate. Linux desktops offer no reduce-motion setting that Qt
+// reads, so only the user's own choice for this program counts.
+bool animationUse()
+{
+    return !fw::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("animationDisabledForThisApplication"));
+}
+
+// The application's icon: the one the application set, else the program's own picture.
+QImage applicationIconImage()
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        return icon.pixmap(QSize(kIconPoints, kIconPoints), kIconScale).toImage();
+    QSvgRenderer renderer(QStringLiteral(":/nocturo/icons/nocturo.svg"));
+    if (!renderer.isValid())
+        return {};
+    QImage image(QSize(kIconPoints, kIconPoints) * kIconScale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(kIconScale);
+    return image;
+}
+
+// "12.6.3": the three numbers of the running macOS.
+QString systemVersionText()
+{
+    const auto version = ns::ProcessInfo::current()->operatingSystemVersion();
+    return QString::number(version.majorVersion) + u'.' + QString::number(version.minorVersion) + u'.' +
+           QString::number(version.patchVersion);
+}
+
+}
+
+// Controls ------------------------------------------------------------------------------
+
+pmMessagesDeniedWindow::Label::Label(QWidget* parent) : QLabel(parent), fw::Control(static_cast<QLabel&>(*this))
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(true);
+}
+
+pmMessagesDeniedWindow::ImageWell::ImageWell(QWidget* parent)
+    : QWidget(parent), fw::Control(static_cast<QWidget&>(*this))
+{
+}
+
+void pmMessagesDeniedWindow::ImageWell::Open()
+{
+    if (OpenHandler)
+        OpenHandler();
+}
+
+void pmMessagesDeniedWindow::ImageWell::setImage(const QImage& image)
+{
+    image_ = image;
+    update();
+}
+
+void pmMessagesDeniedWindow::ImageWell::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull())
+        return;
+    const QSizeF natural = image_.deviceIndependentSize();
+    const QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image_);
+}
+
+pmMessagesDeniedWindow::PushButton::PushButton(QWidget* parent)
+    : QPushButton(parent), fw::Control(static_cast<QPushButton&>(*this))
+{
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, [this] {
+        if (ActionHandler)
+            ActionHandler();
+    });
+}
+
+// The window ------------------------------------------------------------------------------
+
+pmMessagesDeniedWindow::pmMessagesDeniedWindow()
+{
+    CreateControls();
+}
+
+void pmMessagesDeniedWindow::CreateControls()
+{
+    setWindowTitle(kTitle);
+    // Movable modal: a title bar without close, minimise or zoom buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(kContentWidth, kContentHeight);
+
+    label1_ = new Label(this);
+    label1_->setBounds(118, 20, 402, 64);
+    QFont bold = label1_->font();
+    bold.setBold(true);
+    label1_->setFont(bold);
+    label1_->setText(kHeadline);
+
+    imageWell1_ = new ImageWell(this);
+    imageWell1_->setBounds(42, 20, 64, 64);
+    imageWell1_->OpenHandler = [this] { ImageWell1_Open(); };
+
+    label2_ = new Label(this);
+    label2_->setBounds(118, 82, 402, 158);
+    label2_->setText(QString(kInstructions).replace(u'\r', u'\n'));
+
+    smallLabel_ = new Label(this);
+    smallLabel_->setBounds(118, 241, 402, 30);
+    QFont small = smallLabel_->font();
+    small.setPointSizeF(small.pointSizeF() * kSmallFontRatio);
+    smallLabel_->setFont(small);
+    smallLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    smallLabel_->setText(kErrorPlaceholder);
+
+    pushButton1_ = new PushButton(this);
+    pushButton1_->setBounds(440, 291, 80, 20);
+    pushButton1_->setLocks(false, false, true, true);
+    pushButton1_->setText(kOK);
+    pushButton1_->setDefault(true);
+    pushButton1_->ActionHandler = [this] { PushButton1_Action(); };
+
+    moreInfoButton_ = new PushButton(this);
+    moreInfoButton_->setBounds(20, 291, 148, 20);
+    moreInfoButton_->setText(kMoreInformation);
+    moreInfoButton_->ActionHandler = [this] { moreInfoButton_Action(); };
+}
+
+void pmMessagesDeniedWindow::Open()
+{
+    animationBehavior_ = animationUse() ? AnimationBehaviorAlertPanel : AnimationBehaviorNone;
+}
+
+bool pmMessagesDeniedWindow::KeyDown(const QString& key)
+{
+    // Return and Enter press the default button wherever the focus is.
+    if (key == QStringLiteral("\r") || key == QStringLiteral("\x03")) {
+        pushButton1_->click();
+        return true;
+    }
+    return false;
+}
+
+void pmMessagesDeniedWindow::fillSmallLabel()
+{
+    const qsizetype lineFeed = errorMessage.indexOf(u'\n');
+    const QString firstLine = lineFeed < 0 ? errorMessage : errorMessage.left(lineFeed);
+    smallLabel_->setText(QString::number(errorcode) + QStringLiteral(" - \"") + firstLine + QStringLiteral("\".\n") +
+                         systemVersionText());
+}
+
+void pmMessagesDeniedWindow::Show()
+{
+    fillSmallLabel();
+    show();
+}
+
+void pmMessagesDeniedWindow::ShowModal()
+{
+    fillSmallLabel();
+    QApplication::beep();
+    setWindowModality(Qt::ApplicationModal);
+    // A closed window deletes itself; that ends the modal loop.
+    QEventLoop loop;
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void pmMessagesDeniedWindow::ImageWell1_Open()
+{
+    QImage icon = applicationIconImage();
+    if (icon.isNull()) {
+        if (const auto generic = AppKit::NSImage_withName(QStringLiteral("NSApplicationIcon")))
+            icon = generic->image();
+    }
+    imageWell1_->setImage(icon);
+}
+
+void pmMessagesDeniedWindow::PushButton1_Action()
+{
+    close();
+}
+
+void pmMessagesDeniedWindow::moreInfoButton_Action()
+{
+    help::showPage(kHelpPage);
+    close();
+}
