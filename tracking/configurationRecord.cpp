@@ -2,7 +2,6 @@
 
 #include "fw/Text.h"
 #include "kit/KIVInfo.h"
-#include "platform/SystemInfo.h"
 #include "kit/KIVReports.h"
 #include "platform/SystemInfo.h"
 

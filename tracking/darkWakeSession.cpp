@@ -46,8 +46,7 @@ void darkWakeSession::store()
     try {
         tracker_.database()->AddRow(QStringLiteral("sessions"), row);
     } catch (const fw::DatabaseException& e) {
-        KIV::log(QStringLiteral("darkWakeSession.Destructor darkWake data, not written to datebase: ") +
-                         QString::number(e.ErrorNumber()) + QStringLiteral(" - \"") + e.ErrorMessage() +
-                         QStringLiteral("\"."));
+        KIV::log(QStringLiteral("darkWakeSession.Destructor darkWake data, not written to datebase: ")
+                 + sleepTrackerDatabase::errorText(e));
     }
 }

@@ -8,10 +8,10 @@ namespace ownIcons {
 
 namespace {
 
-QImage render(QSvgRenderer& renderer)
+QImage render(QSvgRenderer& renderer, int points)
 {
     constexpr qreal kScale = 2;
-    QImage image(QSize(kPoints, kPoints) * kScale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(points, points) * kScale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);
@@ -22,18 +22,18 @@ QImage render(QSvgRenderer& renderer)
 
 } // namespace
 
-QImage named(const QString& name)
+QImage named(const QString& name, int points)
 {
     if (name.isEmpty() || name.contains(u'/'))
         return {};
-    return fromFile(QStringLiteral(":/nocturo/icons/") + name + QStringLiteral(".svg"));
+    return fromFile(QStringLiteral(":/nocturo/icons/") + name + QStringLiteral(".svg"), points);
 }
 
-QImage fromFile(const QString& path)
+QImage fromFile(const QString& path, int points)
 {
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer renderer(path);
-        return renderer.isValid() ? render(renderer) : QImage();
+        return renderer.isValid() ? render(renderer, points) : QImage();
     }
     if (!QFileInfo(path).isFile())
         return {};

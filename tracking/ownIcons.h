@@ -7,14 +7,15 @@
 
 namespace ownIcons {
 
-// Edge of the pictures in points; they are drawn at twice that many pixels.
+// Edge of the pictures in points; they are drawn at twice as many pixels.
 inline constexpr int kPoints = 32;
 
-// The picture of that name ("keyboard", "actionTemplate"), or a null image.
-QImage named(const QString& name);
+// The picture of that name ("keyboard", "actionTemplate") with an edge of `points`, or a
+// null image.
+QImage named(const QString& name, int points = kPoints);
 
-// An image file from disk: SVG drawings rendered, other formats read; a null image when
-// the file cannot be read.
-QImage fromFile(const QString& path);
+// An image file from disk: SVG drawings rendered with an edge of `points`, other formats
+// read as they are; a null image when the file cannot be read.
+QImage fromFile(const QString& path, int points = kPoints);
 
 }

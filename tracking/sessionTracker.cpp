@@ -34,11 +34,6 @@ fw::UserDefaults& defaults()
     return fw::UserDefaults::standardUserDefaults();
 }
 
-powerSourceReadings readings()
-{
-    return powerSourceReadings(platform::powerSources(), platform::registry());
-}
-
 // Where the log parser's findings go: the history rows and stretches through the
 // session's tracker, the warnings through the session, the bad sleeps to the application.
 class parserResults : public powerLogParser::host {
@@ -102,7 +97,7 @@ void sessionTracker::setAlertMeToUnknownReasons(bool on)
 
 bool sessionTracker::collectLogOnWake()
 {
-    return defaults().boolForKey(kCollectLogOnWakeKey);
+    return powerLogCapture::collectLogOnWake();
 }
 
 void sessionTracker::setCollectLogOnWake(bool on)
@@ -133,13 +128,13 @@ QString sessionTracker::kNotificationCaptionLongInsomnia()
     return QStringLiteral("Your Mac experienced a long Insomnia session at <time/> which lasted <duration/>.");
 }
 
-void sessionTracker::showDatabaseError(const QString& what, const QString& context, int number,
-                                       const QString& message) const
+void sessionTracker::showDatabaseError(const QString& what, const QString& UUID, const QString& context,
+                                       const fw::DatabaseException& error)
 {
     KIV::msgBoxError(kDatabaseErrorTitle(),
-                             what + UUID + QStringLiteral(". \n") + QString::number(number) + QStringLiteral(" - ") +
-                                 message,
-                             context);
+                     what + UUID + QStringLiteral(". \n") + QString::number(error.ErrorNumber()) + QStringLiteral(" - ")
+                         + error.ErrorMessage(),
+                     context);
 }
 
 void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 options)
@@ -162,7 +157,7 @@ void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 opt
 
         qint64 optimizedCharging = 0;
         qint64 batteryHealth = 0;
-        readings().currentPowerSourceAndBatteryStats(powerSourceStart, batteryChargeStart, optimizedCharging,
+        powerSourceReadings().currentPowerSourceAndBatteryStats(powerSourceStart, batteryChargeStart, optimizedCharging,
                                                      batteryHealth);
         settings->setObject(ns::Number::withInteger(optimizedCharging).get(),
                             QString::fromLatin1(settingsSnapshot::kOptimizedBatteryCharging));
@@ -176,8 +171,7 @@ void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 opt
         try {
             historyOf(*tracker).AddRow(QStringLiteral("sessions"), session);
         } catch (const fw::DatabaseException& e) {
-            showDatabaseError(QStringLiteral("Unable to create the sessions record for "), context, e.ErrorNumber(),
-                              e.ErrorMessage());
+            showDatabaseError(QStringLiteral("Unable to create the sessions record for "), UUID, context, e);
         }
 
         QString assertions = pmAssertionManagement::currentAssertionsCleaned();
@@ -192,7 +186,7 @@ void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 opt
         sleep.setColumn(QStringLiteral("UUID"), UUID);
         sleep.setColumn(QStringLiteral("assertions"), assertions);
         QVariantMap battery;
-        if (readings().currentBatterymAh(battery)) {
+        if (powerSourceReadings().currentBatterymAh(battery)) {
             sleep.setColumn(QStringLiteral("mAhBefore"), battery.value(QStringLiteral("charge")).toLongLong());
             sleep.setColumn(QStringLiteral("mAhCapacity"), battery.value(QStringLiteral("capacity")).toLongLong());
         }
@@ -202,8 +196,7 @@ void sessionTracker::Constructor(std::shared_ptr<sleepTracker> owner, qint64 opt
         try {
             historyOf(*tracker).AddRow(QStringLiteral("sleepSessions"), sleep);
         } catch (const fw::DatabaseException& e) {
-            showDatabaseError(QStringLiteral("Unable to create the sleepSession record for "), context, e.ErrorNumber(),
-                              e.ErrorMessage());
+            showDatabaseError(QStringLiteral("Unable to create the sleepSession record for "), UUID, context, e);
         }
     } catch (...) {
         // A sleep that cannot be tracked must not leave the sleep actions applied.
@@ -237,7 +230,7 @@ void sessionTracker::stopTrackingDelayed()
     double chargeNow = 0;
     qint64 unusedOptimized = 0;
     qint64 unusedHealth = 0;
-    readings().currentPowerSourceAndBatteryStats(powerSourceNow, chargeNow, unusedOptimized, unusedHealth);
+    powerSourceReadings().currentPowerSourceAndBatteryStats(powerSourceNow, chargeNow, unusedOptimized, unusedHealth);
 
     trackingApplication::checkpoint(trail, QStringLiteral("End collection of diagnostic messages"));
     sleepLog = capture_.collectDiagnosticMessagesEnd(startDateTime, trackingApplication::current().powerDPID());
@@ -261,8 +254,7 @@ void sessionTracker::stopTrackingDelayed()
         }
         rows.Close();
     } catch (const fw::DatabaseException& e) {
-        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), context, e.ErrorNumber(),
-                          e.ErrorMessage());
+        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
     }
 
     static const QString startRowSelect =
@@ -307,7 +299,7 @@ void sessionTracker::stopTrackingDelayed()
 
     trackingApplication::checkpoint(trail, QStringLiteral("Update battery information"));
     QVariantMap battery;
-    if (readings().currentBatterymAh(battery)) {
+    if (powerSourceReadings().currentBatterymAh(battery)) {
         const qint64 invalidWakeSeconds = battery.value(QStringLiteral("BatteryInvalidWakeSeconds")).toLongLong();
         if (invalidWakeSeconds > 0)
             tracker->timedBatteryUpdatesAdd(UUID, double(invalidWakeSeconds));
@@ -321,8 +313,7 @@ void sessionTracker::stopTrackingDelayed()
             rows.Close();
         } catch (const fw::DatabaseException& e) {
             showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
-                                             "for "),
-                              context, e.ErrorNumber(), e.ErrorMessage());
+                                             "for "), UUID, context, e);
         }
     }
 
@@ -447,8 +438,7 @@ void sessionTracker::processData()
         }
         rows.Close();
     } catch (const fw::DatabaseException& e) {
-        showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), context, e.ErrorNumber(),
-                          e.ErrorMessage());
+        showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), UUID, context, e);
     }
 
     sleepAnalysis::sleepFacts facts;

@@ -16,6 +16,7 @@
 // session then leaves its tracker and "asyncProgressView.hide" and
 // "nocturo.sessionTracker.addedReocrds" are posted.
 #include "bridge/nsCollections.h"
+#include "fw/Database.h"
 #include "fw/Date.h"
 #include "tracking/powerLogCapture.h"
 
@@ -63,6 +64,10 @@ public:
     // "Weird database error, please report to Kelvane."
     static QString kDatabaseErrorTitle();
     static QString kNotificationCaptionLongInsomnia();
+    // The error dialog of a history row of session `UUID` that could not be written;
+    // `what` ends where the UUID follows.
+    static void showDatabaseError(const QString& what, const QString& UUID, const QString& context,
+                                  const fw::DatabaseException& error);
 
     QString UUID;
     std::shared_ptr<sleepTracker> tracker;
@@ -94,7 +99,6 @@ private:
     // seconds to `total`.
     void processSleepLog(const QString& log, qint64& count, double& total);
     void notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID);
-    void showDatabaseError(const QString& what, const QString& context, int number, const QString& message) const;
 
     std::unique_ptr<dozoveDararOdazuvazod> sleepController_;
     std::shared_ptr<fw::Thread> processingThread_;

@@ -30,9 +30,8 @@ sleepTracker::sleepTracker() = default;
 
 sleepTracker::~sleepTracker()
 {
+    // The history itself is closed by the database base.
     timedBatteryUpdatesRemoveAll();
-    if (isConnected && database())
-        database()->Close();
     if (KIV::useDetailedLogging)
         KIV::log(QStringLiteral("sleepTracker.Destructor"));
 }

@@ -184,10 +184,16 @@ bool sleepTrackerDatabase::writeEvent(const fw::Date& date, qint64 type, const Q
     try {
         database_->AddRow(QStringLiteral("events"), row);
     } catch (const fw::DatabaseException& e) {
-        error = QString::number(e.ErrorNumber()) + QStringLiteral(" - \"") + e.ErrorMessage() + QStringLiteral("\".");
+        error = errorText(e);
         return false;
     }
     return true;
+}
+
+QString sleepTrackerDatabase::errorText(const fw::DatabaseException& error)
+{
+    return QString::number(error.ErrorNumber()) + QStringLiteral(" - \"") + error.ErrorMessage()
+        + QStringLiteral("\".");
 }
 
 QString sleepTrackerDatabase::typeName(qint64 type)

@@ -62,6 +62,9 @@ public:
     virtual bool writeEvent(const fw::Date& date, qint64 type, const QString& value, QString& error,
                             const QString& sessionUUID = {}, qint64 options = 0);
 
+    // A database error as the history's messages quote it: <number> - "<message>".
+    static QString errorText(const fw::DatabaseException& error);
+
     // "Battery", "Power", "Screen", "Sleep", "darkWake", "Bluetooth", or empty text.
     static QString typeName(qint64 type);
 

@@ -1,9 +1,7 @@
 // The sleep tracker's timed battery updates: after a wake whose battery readings were
 // not yet valid, the session's stored "after" values are read again and corrected.
 #include "bridge/klNotificationCenter.h"
-#include "kit/KIVErrorDialogs.h"
 #include "kit/KIVSystem.h"
-#include "platform/Services.h"
 #include "tracking/batteryUpdateTimer.h"
 #include "tracking/powerSourceReadings.h"
 #include "tracking/sessionTracker.h"
@@ -12,6 +10,7 @@
 namespace {
 
 constexpr double kUnreadCharge = -1000;
+const QString kContext = QStringLiteral("sleepTracker.timedBatteryUpdatePerform");
 
 QString number(double value)
 {
@@ -43,7 +42,7 @@ void sleepTracker::timedBatteryUpdatePerform(batteryUpdateTimer& timer)
         if (pending.get() == &timer)
             held = pending;
 
-    const powerSourceReadings readings(platform::powerSources(), platform::registry());
+    const powerSourceReadings readings;
     const QString UUID = timer.recordUUID;
     bool changed = false;
 
@@ -76,12 +75,9 @@ void sleepTracker::timedBatteryUpdatePerform(batteryUpdateTimer& timer)
             }
             rows.Close();
         } catch (const fw::DatabaseException& e) {
-            KIV::msgBoxError(sessionTracker::kDatabaseErrorTitle(),
-                                     QStringLiteral("Unable to update the Apple battery information on sessions record "
-                                                    "for ") +
-                                         UUID + QStringLiteral(". \n") + QString::number(e.ErrorNumber()) +
-                                         QStringLiteral(" - ") + e.ErrorMessage(),
-                                     QStringLiteral("sleepTracker.timedBatteryUpdatePerform"));
+            sessionTracker::showDatabaseError(
+                QStringLiteral("Unable to update the Apple battery information on sessions record for "), UUID,
+                kContext, e);
         }
     }
 
@@ -106,12 +102,9 @@ void sleepTracker::timedBatteryUpdatePerform(batteryUpdateTimer& timer)
             }
             rows.Close();
         } catch (const fw::DatabaseException& e) {
-            KIV::msgBoxError(sessionTracker::kDatabaseErrorTitle(),
-                                     QStringLiteral("Unable to update the mAH battery information on sleepSessions "
-                                                    "record for ") +
-                                         UUID + QStringLiteral(". \n") + QString::number(e.ErrorNumber()) +
-                                         QStringLiteral(" - ") + e.ErrorMessage(),
-                                     QStringLiteral("sleepTracker.timedBatteryUpdatePerform"));
+            sessionTracker::showDatabaseError(
+                QStringLiteral("Unable to update the mAH battery information on sleepSessions record for "), UUID,
+                kContext, e);
         }
     }
 

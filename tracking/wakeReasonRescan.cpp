@@ -2,22 +2,17 @@
 
 #include "fw/Database.h"
 #include "fw/Text.h"
-
-namespace {
-
-// The event type of a screen event; with the value "0" it is a sleep's start row.
-constexpr int kScreenEventType = 2;
-
-}
+#include "tracking/sleepTrackerDatabase.h"
 
 std::vector<wakeReasonRescanRow> rescanWakeReasons(fw::Database& database, const wakeReasonClassifier& classify)
 {
+    // A screen event with the value "0" is a sleep's start row.
     fw::RowSet rows = database.SelectSQL(
         QStringLiteral("SELECT events.rowid, events.*, sessions.*, sleepSessions.* FROM events "
                        "LEFT JOIN sessions ON events.sessionUUID = sessions.UUID "
                        "LEFT JOIN sleepSessions on events.sessionUUID = sleepSessions.UUID "
                        "WHERE type = ? AND value = ? ORDER BY startTotalSeconds ASC"),
-        kScreenEventType, QStringLiteral("0"));
+        qint64(sleepTrackerDatabase::kTypeScreen), QStringLiteral("0"));
 
     std::vector<wakeReasonRescanRow> result;
     for (fw::RowSet& row : rows) {

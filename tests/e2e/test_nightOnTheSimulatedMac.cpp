@@ -8,28 +8,14 @@
 #include "tracking/sleepTracker.h"
 #include "tracking/trackingApplication.h"
 #include "kit/KIVDialogs.h"
+#include "tests/tracking/trackerTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class Condition>
-bool waitFor(Condition condition, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-}
+using trackertest::waitFor;
 
 TEST(NightOnTheSimulatedMac, NocturoSimsNightBecomesTheHistory)
 {

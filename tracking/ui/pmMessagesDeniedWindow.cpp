@@ -4,12 +4,12 @@
 #include "bridge/nsSystem.h"
 #include "fw/UserDefaults.h"
 #include "help/helpBook.h"
+#include "tracking/ownIcons.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -33,16 +33,7 @@ QImage applicationIconImage()
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull())
         return icon.pixmap(QSize(kIconPoints, kIconPoints), kIconScale).toImage();
-    QSvgRenderer renderer(QStringLiteral(":/nocturo/icons/nocturo.svg"));
-    if (!renderer.isValid())
-        return {};
-    QImage image(QSize(kIconPoints, kIconPoints) * kIconScale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(kIconScale);
-    return image;
+    return ownIcons::named(QStringLiteral("nocturo"), kIconPoints);
 }
 
 // "12.6.3": the three numbers of the running macOS.
