@@ -260,17 +260,6 @@ bool textBool(const QString& text)
            (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
-qint64 realInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
 }
 
 // Where and what -----------------------------------------------------------------
@@ -403,7 +392,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     case QMetaType::LongLong:
         return value.toLongLong();
     case QMetaType::Double:
-        return realInteger(value.toDouble());
+        return fw::realToInteger(value.toDouble());
     case QMetaType::QString:
         return fw::leadingInteger(value.toString());
     default:
