@@ -2,6 +2,7 @@
 // NSPropertyListSerialization on libplist: native property lists to bytes in the XML
 // (100) or binary (200) format and back. Reading recognises either format from the bytes.
 #include "bridge/nsCollections.h"
+#include "fw/PropertyListNodes.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ public:
                                             uint64_t* format, Ref<Error>* error);
 
     // Deeper nesting is refused: the parser underneath recurses once per level.
-    static constexpr int kMaxDepth = 512;
+    static constexpr int kMaxDepth = fw::kMaxPlistDepth;
 };
 
 }

@@ -161,17 +161,6 @@ void stepToEnd(sqlite3* handle, sqlite3_stmt* stmt)
         raiseFrom(handle);
 }
 
-qint64 truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
 }
 
 DatabaseException::DatabaseException(int errorNumber, const QString& message)
@@ -228,7 +217,7 @@ qint64 DatabaseValue::IntegerValue() const
     case Type::Integer:
         return integer_;
     case Type::Real:
-        return truncated(real_);
+        return fw::realToInteger(real_);
     case Type::Text:
     case Type::Blob:
         return fw::leadingInteger(StringValue());

@@ -451,6 +451,17 @@ qint64 leadingInteger(const QString& text)
     return negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude);
 }
 
+qint64 realToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
 double leadingReal(const QString& text)
 {
     qsizetype i = 0;

@@ -73,6 +73,10 @@ double Val(const QString& text);
 qint64 leadingInteger(const QString& text);
 double leadingReal(const QString& text);
 
+// A real as SQLite and the user defaults turn one into an integer: the fraction
+// dropped, NaN gives 0, a real beyond the integer range gives the nearest end.
+qint64 realToInteger(double value);
+
 // Fields are the pieces between separators (found ignoring letter case), so a
 // text with k separators has k + 1 fields and the empty text has one empty
 // field; readers of a split log rely on that ("an empty log is line 0").

@@ -1,5 +1,6 @@
 #include "fw/UserDefaults.h"
 
+#include "fw/PropertyListNodes.h"
 #include "fw/Text.h"
 
 #include <QDir>
@@ -33,13 +34,6 @@ const QDateTime& plistEpoch()
     static const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     return epoch;
 }
-
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-std::optional<QVariant> fromPlist(plist_t node, QString* problem);
 
 std::optional<QVariant> fromPlist(plist_t node, QString* problem)
 {
@@ -94,26 +88,15 @@ std::optional<QVariant> fromPlist(plist_t node, QString* problem)
     }
     case PLIST_DICT: {
         QVariantMap map;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
-            const QString name = QString::fromUtf8(key ? key : "");
-            std::free(key);
+        const bool complete = fw::forEachPlistEntry(node, [&](const QString& key, plist_t value) {
             std::optional<QVariant> item = fromPlist(value, problem);
-            if (!item) {
-                std::free(it);
-                return std::nullopt;
-            }
-            map.insert(name, *item);
-        }
-        std::free(it);
+            if (!item)
+                return false;
+            map.insert(key, *item);
+            return true;
+        });
+        if (!complete)
+            return std::nullopt;
         return QVariant(map);
     }
     default:
@@ -260,17 +243,6 @@ bool textBool(const QString& text)
            (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
-qint64 realInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
 }
 
 // Where and what -----------------------------------------------------------------
@@ -353,6 +325,12 @@ void UserDefaults::load(bool keepValuesOnFailure)
     if (data.size() > std::numeric_limits<int32_t>::max())
         return fail(QStringLiteral("it is too large"));
 
+    const int depth = plistNestingDepth(data);
+    if (depth < 0)
+        return fail(QStringLiteral("its object table is damaged"));
+    if (depth > kMaxPlistDepth)
+        return fail(QStringLiteral("it is nested too deeply"));
+
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(data.size());
     if (plist_is_binary(data.constData(), length))
@@ -403,7 +381,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     case QMetaType::LongLong:
         return value.toLongLong();
     case QMetaType::Double:
-        return realInteger(value.toDouble());
+        return fw::realToInteger(value.toDouble());
     case QMetaType::QString:
         return fw::leadingInteger(value.toString());
     default:

@@ -44,8 +44,11 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
         }
         written += n;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        throw IOException(errno);
+    // The descriptor is closed even when the flush fails; the first failure is the one reported.
+    const int syncError = ::fsync(fd) == 0 ? 0 : errno;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (syncError != 0 || closeError != 0)
+        throw IOException(syncError != 0 ? syncError : closeError);
 }
 
 QByteArray readWholeFile(const QString& path)

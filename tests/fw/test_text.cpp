@@ -252,6 +252,27 @@ TEST(Text, ValReadsTheLeadingNumber)
     }
 }
 
+TEST(Text, RealToIntegerDropsTheFractionAndClampsAtTheEnds)
+{
+    struct Case {
+        double value;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {3.9, 3},
+        {-3.9, -3},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e20, std::numeric_limits<qint64>::max()},
+        {-1e20, std::numeric_limits<qint64>::min()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(fw::realToInteger(c.value), c.expected);
+    }
+}
+
 TEST(Text, FieldsAreThePiecesBetweenSeparators)
 {
     struct Case {

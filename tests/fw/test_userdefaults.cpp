@@ -34,6 +34,21 @@ void writeAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A binary property list whose root dictionary holds itself under the key "a".
+QByteArray cyclicBinaryDictionary()
+{
+    QByteArray bytes("bplist00");
+    bytes += QByteArray::fromHex("d10100"); // object 0 at 8: a dictionary {object 1: object 0}
+    bytes += QByteArray::fromHex("5161");   // object 1 at 11: the text "a"
+    bytes += QByteArray::fromHex("080b");   // the offset table at 13
+    bytes += QByteArray(6, '\0');
+    bytes += QByteArray::fromHex("0101");   // offsets and references take one byte each
+    bytes += QByteArray::fromHex("0000000000000002"); // two objects
+    bytes += QByteArray::fromHex("0000000000000000"); // the root is object 0
+    bytes += QByteArray::fromHex("000000000000000d"); // where the offset table starts
+    return bytes;
+}
+
 // Collects the warnings logged while it lives.
 class LogCapture {
 public:
@@ -246,6 +261,8 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
     const Case cases[] = {
         {"garbage", "this is not a property list"},
         {"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>3"},
+        {"nested too deeply", "<plist><dict><key>a</key>" + QByteArray("<array>").repeated(100000)},
+        {"binary dictionary holding itself", cyclicBinaryDictionary()},
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>"},
     };
     for (const Case& c : cases) {
@@ -269,7 +286,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
     writeAll(file(), "again broken");
     UserDefaults defaults;
     ASSERT_TRUE(defaults.setBool(true, "fresh"));
-    EXPECT_EQ(readAll(file() + ".corrupt"), cases[2].contents);
+    EXPECT_EQ(readAll(file() + ".corrupt"), std::end(cases)[-1].contents);
     EXPECT_EQ(readAll(file() + ".corrupt-2"), QByteArray("again broken"));
 }
 
