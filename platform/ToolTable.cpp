@@ -11,7 +11,8 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
-        {"/usr/bin/pmset", "pmset"}, {"pmset", "pmset"}, {"/usr/bin/log", "log"}, {"log", "log"}};
+        {"/usr/bin/pmset", "pmset"}, {"pmset", "pmset"}, {"/usr/bin/log", "log"}, {"log", "log"},
+        {"/bin/ps", "ps"}};
     return entries;
 }
 
