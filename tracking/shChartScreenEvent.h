@@ -2,10 +2,32 @@
 // The chart item of one recorded sleep: its shared texts (titles and wake reasons), the
 // choice of its title, and the wake-reason classifier, which the tracker runs for every
 // finished sleep and which needs no item.
+#include "tracking/pmAssertion.h"
+#include "tracking/shChartGroup.h"
+
 #include <QString>
 
-class shChartScreenEvent {
+#include <utility>
+#include <vector>
+
+class shChartScreenEvent : public shChartItemOfInterest {
 public:
+    // Made with the group constructor: title, start, end, rowid of the start row, overview.
+    using shChartItemOfInterest::shChartItemOfInterest;
+
+    // Loaded with the details.
+    QString settings;
+    QString assertions;
+    // How many dark wakes of the span had each reason, most frequent first.
+    std::vector<std::pair<qint64, QString>> insomniaReasons;
+
+    // Set by the calendar.
+    double insomniaPercent = 0;
+    QString UUID;
+    QString wakeReason;
+    QString batteryInfo;
+    std::vector<pmProcessAssertionRef> activity;
+
     // Titles of a sleep, and two wake reasons. Each takes an optional language; every
     // caller passes none (the user's language).
     static QString kIdentifierInstaWake(const QString& language = {});
@@ -26,4 +48,8 @@ public:
     // A prefix test on bytes in which each "*" of the pattern stands for any one byte;
     // letter case counts.
     static bool patternMatch(const QString& pattern, const QString& text);
+
+protected:
+    void Event_collectInformation(nocturoDatabase& database) override;
+    bool handlesCollectInformation() const override { return true; }
 };
