@@ -3,6 +3,7 @@
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
 #include "kit/KIVFolders.h"
+#include "kit/KIVSystem.h"
 #include "kit/ui/KIVDialogHost.h"
 #include "platform/InstallSimulatedMac.h"
 #include "tracking/sleepTracker.h"
@@ -15,12 +16,16 @@
 namespace {
 
 // The application object until the application layer brings its own: its Open event
-// starts the sleep tracker on the history in the application's support folder and shows
+// runs the kit's set-up, starts the sleep tracker on the history in the application's support folder and shows
 // the first window.
 class Nocturo final : public fw::Application {
 public:
     void Open() override
     {
+        // Version flags, the native modules' class handles and the launch line come first:
+        // everything after reads them.
+        KIV::initWithArguments({{QStringLiteral("NSApplicationCrashOnExceptions"), true}});
+
         // Without its folder the history would land wherever the program was started.
         const QFileInfo support = KIV::folderAppSupport(kit::application());
         if (!support.filePath().isEmpty()) {
