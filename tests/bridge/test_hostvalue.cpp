@@ -4,6 +4,7 @@
 #include "bridge/LogCapture.h"
 #include "fw/Date.h"
 #include "support/TempHome.h"
+#include "support/TimeZoneScope.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -23,27 +24,6 @@ protected:
     static Ref<ns::String> str(const char* text) { return Foundation::NSString(QString::fromUtf8(text)); }
 
     testsupport::TempHome home;
-};
-
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool had_;
 };
 
 }
@@ -143,7 +123,7 @@ TEST_F(HostValue, UrlsDataAndColours)
 
 TEST_F(HostValue, DatesKeepTheOffsetOfTheFirstDayOf1970)
 {
-    TimeZone zone("Africa/Lagos");  // one hour ahead of GMT all year, also in 1970
+    testsupport::TimeZoneScope zone("Africa/Lagos");  // one hour ahead of GMT all year, also in 1970
     const auto referenceDate = ns::Date::withTimeIntervalSince1970(ns::Date::kReferenceDateSince1970);
     const fw::Date d = ns::hostValue(referenceDate.get()).value<fw::Date>();
     EXPECT_EQ(d.SQLDateTime(), QStringLiteral("2001-01-01 01:00:00"));

@@ -1,9 +1,10 @@
 #include "bridge/KLDateFormatter.h"
+#include "support/TimeZoneScope.h"
 
 #include <unicode/locid.h>
 
-#include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -12,10 +13,7 @@ class KLDateFormatterTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        hadZone_ = qEnvironmentVariableIsSet("TZ");
-        savedZone_ = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        zone_.emplace("Europe/Berlin");
         savedLocale_ = icu::Locale::getDefault();
         useLocale("en_US");
     }
@@ -23,11 +21,7 @@ protected:
     {
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(savedLocale_, status);
-        if (hadZone_)
-            qputenv("TZ", savedZone_);
-        else
-            qunsetenv("TZ");
-        tzset();
+        zone_.reset();
     }
     static void useLocale(const char* name)
     {
@@ -37,8 +31,7 @@ protected:
     }
 
 private:
-    bool hadZone_ = false;
-    QByteArray savedZone_;
+    std::optional<testsupport::TimeZoneScope> zone_;
     icu::Locale savedLocale_;
 };
 

@@ -1,4 +1,5 @@
 #include "fw/Date.h"
+#include "support/TimeZoneScope.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -10,29 +11,14 @@ namespace {
 
 constexpr double kSeconds1904To1970 = 2082844800;
 
-// Runs a test in a given process time zone and puts the previous one back.
+// Runs a test in a given process time zone, with the real "now" put back afterwards.
 class ZoneScope {
 public:
-    explicit ZoneScope(const char* zone)
-        : hadZone_(qEnvironmentVariableIsSet("TZ"))
-        , savedZone_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (hadZone_)
-            qputenv("TZ", savedZone_);
-        else
-            qunsetenv("TZ");
-        tzset();
-        fw::Date::setNowProvider({});
-    }
+    explicit ZoneScope(const char* zone) : zone_(zone) {}
+    ~ZoneScope() { fw::Date::setNowProvider({}); }
 
 private:
-    bool hadZone_;
-    QByteArray savedZone_;
+    testsupport::TimeZoneScope zone_;
 };
 
 qint64 utcMilliseconds(int y, int m, int d, int h, int mi, int s, int ms = 0)

@@ -1,4 +1,5 @@
 #include "kit/KIVRelativeDates.h"
+#include "support/TimeZoneScope.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -8,28 +9,15 @@ namespace {
 // A process time zone with a DST change, and a fixed "now", for one test.
 class FixedNow {
 public:
-    FixedNow(int y, int m, int d, int h, int mi)
-        : hadZone_(qEnvironmentVariableIsSet("TZ"))
-        , savedZone_(qgetenv("TZ"))
+    FixedNow(int y, int m, int d, int h, int mi) : zone_("Europe/Berlin")
     {
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
         const qint64 ms = qint64(fw::Date(y, m, d, h, mi, 0).unixSeconds() * 1000);
         fw::Date::setNowProvider([ms] { return ms; });
     }
-    ~FixedNow()
-    {
-        fw::Date::setNowProvider({});
-        if (hadZone_)
-            qputenv("TZ", savedZone_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
+    ~FixedNow() { fw::Date::setNowProvider({}); }
 
 private:
-    bool hadZone_;
-    QByteArray savedZone_;
+    testsupport::TimeZoneScope zone_;
 };
 
 TEST(KIVRelativeDates, RelativeDayComparesCalendarDays)

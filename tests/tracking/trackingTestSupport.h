@@ -3,6 +3,7 @@
 // and error dialogs written while they live.
 #include "fw/Date.h"
 #include "kit/KIVDialogs.h"
+#include "support/TimeZoneScope.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,26 +15,7 @@
 
 namespace trackingtest {
 
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
+using testsupport::TimeZoneScope;
 
 // "Now" is the given local wall-clock time for as long as the scope lives.
 class NowScope {
