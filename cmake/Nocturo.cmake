@@ -1,11 +1,21 @@
 # Shared build helpers. Every source folder is one static library; its sources are
-# the .cpp and .h files in the folder itself (subfolders are separate targets).
+# the .cpp and .h files in the folder itself (subfolders are separate targets) and in
+# the subfolders named by SUBDIRS, where a library keeps one subsystem per folder.
 
-# nocturo_library(<target> [EXCLUDE file...] [SOURCES extra...] DEPENDS lib...)
+# The .cpp and .h files of the calling folder and of the given subfolders.
+function(nocturo_glob_sources out)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir IN LISTS ARGN)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# nocturo_library(<target> [SUBDIRS dir...] [EXCLUDE file...] [SOURCES extra...] DEPENDS lib...)
 function(nocturo_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;SOURCES;SUBDIRS" ${ARGN})
+  nocturo_glob_sources(srcs ${ARG_SUBDIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
@@ -22,12 +32,12 @@ function(nocturo_library target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# nocturo_tests(<target> [GUI] DEPENDS lib...)
-# One test binary from every .cpp in the calling folder. GUI binaries get a
-# QApplication on the offscreen platform, the others a QCoreApplication.
+# nocturo_tests(<target> [GUI] [SUBDIRS dir...] DEPENDS lib...)
+# One test binary from every .cpp in the calling folder and the given subfolders. GUI
+# binaries get a QApplication on the offscreen platform, the others a QCoreApplication.
 function(nocturo_tests target)
-  cmake_parse_arguments(ARG "GUI" "" "DEPENDS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "GUI" "" "DEPENDS;SUBDIRS" ${ARGN})
+  nocturo_glob_sources(srcs ${ARG_SUBDIRS})
   if(NOT srcs)
     return()
   endif()

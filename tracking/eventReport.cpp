@@ -10,8 +10,8 @@
 #include "kit/KIVSystem.h"
 #include "kit/KIVValues.h"
 #include "tracking/nocturoDatabase.h"
-#include "tracking/shChartDarkWake.h"
-#include "tracking/shChartScreenEvent.h"
+#include "tracking/items/shChartDarkWake.h"
+#include "tracking/items/shChartScreenEvent.h"
 
 #include <QFileInfo>
 #include <QStringList>

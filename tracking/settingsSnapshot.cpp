@@ -6,7 +6,7 @@
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemPreferences.h"
-#include "tracking/Wakegate.h"
+#include "tracking/actions/Wakegate.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "fw/Text.h"
 #include "kit/KIVRelativeDates.h"
-#include "tracking/shChartDarkWake.h"
+#include "tracking/items/shChartDarkWake.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "bridge/nsValues.h"
 #include "support/HistoryFixture.h"
 #include "tracking/eventReport.h"
-#include "tracking/shChartDarkWake.h"
-#include "tracking/shChartScreenEvent.h"
+#include "tracking/items/shChartDarkWake.h"
+#include "tracking/items/shChartScreenEvent.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "trackingTestSupport.h"
 #include "platform/NightPlan.h"
 #include "tracking/powerLogParser.h"
-#include "tracking/shChartScreenEvent.h"
+#include "tracking/items/shChartScreenEvent.h"
 
 #include <gtest/gtest.h>
 

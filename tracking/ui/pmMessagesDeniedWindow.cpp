@@ -4,7 +4,7 @@
 #include "bridge/nsSystem.h"
 #include "fw/UserDefaults.h"
 #include "help/helpBook.h"
-#include "tracking/ownIcons.h"
+#include "tracking/assertions/ownIcons.h"
 
 #include <QApplication>
 #include <QEventLoop>
