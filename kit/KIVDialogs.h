@@ -2,7 +2,7 @@
 // How the kit asks the user something. The kit does not link the widgets: it hands
 // each request to a dialog runner, which the application sets to fw::DialogHost at
 // start-up (KIV::useDialogHost in kit_ui) and tests set to a script of answers.
-#include "fw/ui/DialogHost.h"
+#include "fw/DialogRequest.h"
 
 #include <functional>
 

@@ -8,6 +8,7 @@
 // the layout.
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -24,7 +25,14 @@ public:
     Control& operator=(const Control&) = delete;
 
     // Raised once, after the controls created before it and before its window's Open.
-    virtual void Open() {}
+    // Unless a subclass takes it over, it calls OpenHandler, so a window can handle the
+    // Open of a control it does not derive from.
+    virtual void Open()
+    {
+        if (OpenHandler)
+            OpenHandler();
+    }
+    std::function<void()> OpenHandler;
     // Raised after its window's Close.
     virtual void Close() {}
     // Raised by the menu enabling pass while its window is in front.

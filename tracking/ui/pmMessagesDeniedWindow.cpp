@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
@@ -44,53 +43,15 @@ QString systemVersionText()
            QString::number(version.patchVersion);
 }
 
+// The window's labels wrap their text from the top left.
+fw::Label* newLabel(QWidget* parent)
+{
+    auto* label = new fw::Label(parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
 }
 
-// Controls ------------------------------------------------------------------------------
-
-pmMessagesDeniedWindow::Label::Label(QWidget* parent) : QLabel(parent), fw::Control(static_cast<QLabel&>(*this))
-{
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(true);
-}
-
-pmMessagesDeniedWindow::ImageWell::ImageWell(QWidget* parent)
-    : QWidget(parent), fw::Control(static_cast<QWidget&>(*this))
-{
-}
-
-void pmMessagesDeniedWindow::ImageWell::Open()
-{
-    if (OpenHandler)
-        OpenHandler();
-}
-
-void pmMessagesDeniedWindow::ImageWell::setImage(const QImage& image)
-{
-    image_ = image;
-    update();
-}
-
-void pmMessagesDeniedWindow::ImageWell::paintEvent(QPaintEvent*)
-{
-    if (image_.isNull())
-        return;
-    const QSizeF natural = image_.deviceIndependentSize();
-    const QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image_);
-}
-
-pmMessagesDeniedWindow::PushButton::PushButton(QWidget* parent)
-    : QPushButton(parent), fw::Control(static_cast<QPushButton&>(*this))
-{
-    setAutoDefault(false);
-    QObject::connect(this, &QPushButton::clicked, [this] {
-        if (ActionHandler)
-            ActionHandler();
-    });
 }
 
 // The window ------------------------------------------------------------------------------
@@ -107,22 +68,22 @@ void pmMessagesDeniedWindow::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kContentWidth, kContentHeight);
 
-    label1_ = new Label(this);
+    label1_ = newLabel(this);
     label1_->setBounds(118, 20, 402, 64);
     QFont bold = label1_->font();
     bold.setBold(true);
     label1_->setFont(bold);
     label1_->setText(kHeadline);
 
-    imageWell1_ = new ImageWell(this);
+    imageWell1_ = new fw::ImageWell(this);
     imageWell1_->setBounds(42, 20, 64, 64);
     imageWell1_->OpenHandler = [this] { ImageWell1_Open(); };
 
-    label2_ = new Label(this);
+    label2_ = newLabel(this);
     label2_->setBounds(118, 82, 402, 158);
     label2_->setText(QString(kInstructions).replace(u'\r', u'\n'));
 
-    smallLabel_ = new Label(this);
+    smallLabel_ = newLabel(this);
     smallLabel_->setBounds(118, 241, 402, 30);
     QFont small = smallLabel_->font();
     small.setPointSizeF(small.pointSizeF() * kSmallFontRatio);
@@ -130,14 +91,14 @@ void pmMessagesDeniedWindow::CreateControls()
     smallLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     smallLabel_->setText(kErrorPlaceholder);
 
-    pushButton1_ = new PushButton(this);
+    pushButton1_ = new fw::PushButton(this);
     pushButton1_->setBounds(440, 291, 80, 20);
     pushButton1_->setLocks(false, false, true, true);
     pushButton1_->setText(kOK);
     pushButton1_->setDefault(true);
     pushButton1_->ActionHandler = [this] { PushButton1_Action(); };
 
-    moreInfoButton_ = new PushButton(this);
+    moreInfoButton_ = new fw::PushButton(this);
     moreInfoButton_->setBounds(20, 291, 148, 20);
     moreInfoButton_->setText(kMoreInformation);
     moreInfoButton_->ActionHandler = [this] { moreInfoButton_Action(); };

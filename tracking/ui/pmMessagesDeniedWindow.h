@@ -3,15 +3,12 @@
 // log: the error it got with the macOS version, and how to give the user's account the
 // administrator rights that unblock those messages. A small movable modal dialog; one of
 // its two buttons ends it.
-#include "fw/ui/Control.h"
+#include "fw/ui/ImageWell.h"
+#include "fw/ui/Label.h"
+#include "fw/ui/PushButton.h"
 #include "fw/ui/Window.h"
 
-#include <QImage>
-#include <QLabel>
-#include <QPushButton>
 #include <QString>
-
-#include <functional>
 
 class pmMessagesDeniedWindow : public fw::Window {
     Q_OBJECT
@@ -40,33 +37,6 @@ public:
     // NSWindowAnimationBehavior values the window chooses between.
     enum AnimationBehavior { AnimationBehaviorNone = 2, AnimationBehaviorAlertPanel = 5 };
 
-    class Label : public QLabel, public fw::Control {
-    public:
-        explicit Label(QWidget* parent);
-    };
-
-    // Shows an image without a frame, scaled proportionally up or down to fit.
-    class ImageWell : public QWidget, public fw::Control {
-    public:
-        explicit ImageWell(QWidget* parent);
-        std::function<void()> OpenHandler;
-        void Open() override;
-        const QImage& image() const { return image_; }
-        void setImage(const QImage& image);
-
-    protected:
-        void paintEvent(QPaintEvent* event) override;
-
-    private:
-        QImage image_;
-    };
-
-    class PushButton : public QPushButton, public fw::Control {
-    public:
-        explicit PushButton(QWidget* parent);
-        std::function<void()> ActionHandler;
-    };
-
     pmMessagesDeniedWindow();
 
     // The failed access; set both before showing the window.
@@ -81,12 +51,12 @@ public:
 
     int animationBehavior() const { return animationBehavior_; }
 
-    Label& Label1() { return *label1_; }
-    ImageWell& ImageWell1() { return *imageWell1_; }
-    Label& Label2() { return *label2_; }
-    Label& smallLabel() { return *smallLabel_; }
-    PushButton& PushButton1() { return *pushButton1_; }
-    PushButton& moreInfoButton() { return *moreInfoButton_; }
+    fw::Label& Label1() { return *label1_; }
+    fw::ImageWell& ImageWell1() { return *imageWell1_; }
+    fw::Label& Label2() { return *label2_; }
+    fw::Label& smallLabel() { return *smallLabel_; }
+    fw::PushButton& PushButton1() { return *pushButton1_; }
+    fw::PushButton& moreInfoButton() { return *moreInfoButton_; }
 
     void Open() override;
     bool KeyDown(const QString& key) override;
@@ -99,11 +69,11 @@ private:
     void PushButton1_Action();
     void moreInfoButton_Action();
 
-    Label* label1_ = nullptr;
-    ImageWell* imageWell1_ = nullptr;
-    Label* label2_ = nullptr;
-    Label* smallLabel_ = nullptr;
-    PushButton* pushButton1_ = nullptr;
-    PushButton* moreInfoButton_ = nullptr;
+    fw::Label* label1_ = nullptr;
+    fw::ImageWell* imageWell1_ = nullptr;
+    fw::Label* label2_ = nullptr;
+    fw::Label* smallLabel_ = nullptr;
+    fw::PushButton* pushButton1_ = nullptr;
+    fw::PushButton* moreInfoButton_ = nullptr;
     int animationBehavior_ = AnimationBehaviorNone;
 };

@@ -65,48 +65,6 @@ bool isBackgroundElement(const runningApplication& app)
 
 } // namespace
 
-sleepPreventerView::ImageWell::ImageWell(QWidget* parent) : QLabel(parent), fw::Control(static_cast<QLabel&>(*this))
-{
-}
-
-void sleepPreventerView::ImageWell::setImage(ns::Image* image)
-{
-    image_ = ns::Ref<ns::Image>::retained(image);
-    showImage();
-}
-
-void sleepPreventerView::ImageWell::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    showImage();
-}
-
-void sleepPreventerView::ImageWell::showImage()
-{
-    if (!image_ || image_->image().isNull()) {
-        clear();
-        return;
-    }
-    const QImage& source = image_->image();
-    const qreal ratio = devicePixelRatioF();
-    QImage scaled = source.scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    setPixmap(QPixmap::fromImage(scaled));
-}
-
-sleepPreventerView::Label::Label(QWidget* parent) : QLabel(parent), fw::Control(static_cast<QLabel&>(*this)) {}
-
-void sleepPreventerView::Label::setText(const QString& text)
-{
-    text_ = text;
-    QLabel::setText(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
-}
-
-sleepPreventerView::PushButton::PushButton(QWidget* parent)
-    : QPushButton(parent), fw::Control(static_cast<QPushButton&>(*this))
-{
-}
-
 sleepPreventerView::sleepPreventerView(QWidget* parent) : QWidget(parent), fw::Control(static_cast<QWidget&>(*this))
 {
     // The row's size comes first: the children's locks follow it from here.
@@ -115,17 +73,17 @@ sleepPreventerView::sleepPreventerView(QWidget* parent) : QWidget(parent), fw::C
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
 
-    appIcon_ = new ImageWell(this);
+    appIcon_ = new fw::ImageWell(this);
     appIcon_->QWidget::setGeometry(6, 6, 32, 32);
     appIcon_->setLocks(true, true, false, false);
 
-    appName_ = new Label(this);
+    appName_ = new fw::Label(this);
     appName_->QWidget::setGeometry(46, 4, 188, 20);
     appName_->setLocks(true, true, true, false);
     appName_->setText(QStringLiteral("Untitled"));
     appName_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    assertionName_ = new Label(this);
+    assertionName_ = new fw::Label(this);
     assertionName_->QWidget::setGeometry(46, 20, 216, 20);
     assertionName_->setLocks(true, true, true, false);
     assertionName_->setText(QStringLiteral("Untitled"));
@@ -134,7 +92,7 @@ sleepPreventerView::sleepPreventerView(QWidget* parent) : QWidget(parent), fw::C
     assertionName_->setFont(small);
     assertionName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    hamburgermenu_ = new PushButton(this);
+    hamburgermenu_ = new fw::PushButton(this);
     hamburgermenu_->QWidget::setGeometry(240, 3, 24, 20);
     hamburgermenu_->setLocks(false, true, true, false);
     hamburgermenu_->installEventFilter(this);
@@ -143,15 +101,8 @@ sleepPreventerView::sleepPreventerView(QWidget* parent) : QWidget(parent), fw::C
     setTabOrder(appName_, assertionName_);
     setTabOrder(assertionName_, hamburgermenu_);
 
-    appIcon_Open();
     assertionName_Open();
     hamburgermenu_Open();
-}
-
-void sleepPreventerView::appIcon_Open()
-{
-    appIcon_->setFrameShape(QFrame::NoFrame);
-    appIcon_->setAlignment(Qt::AlignCenter);
 }
 
 void sleepPreventerView::assertionName_Open()

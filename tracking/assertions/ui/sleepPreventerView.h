@@ -3,12 +3,12 @@
 // icon, its name, the assertion's name, and a small action button whose menu reveals the
 // application or brings it to the front. While the menu is open the sleep check's refresh
 // timer stands still, so that the list is not rebuilt under it.
-#include "bridge/nsAppKit.h"
 #include "fw/ui/Control.h"
+#include "fw/ui/ImageWell.h"
+#include "fw/ui/Label.h"
+#include "fw/ui/PushButton.h"
 #include "tracking/assertions/sleepPreventer.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QWidget>
 
 namespace fw {
@@ -27,37 +27,6 @@ class sleepPreventerView : public QWidget, public fw::Control {
     Q_OBJECT
 
 public:
-    // An image view that scales its picture proportionally into its bounds, without a frame.
-    class ImageWell : public QLabel, public fw::Control {
-    public:
-        explicit ImageWell(QWidget* parent);
-        ns::Image* image() const { return image_.get(); }
-        void setImage(ns::Image* image);
-
-    protected:
-        void resizeEvent(QResizeEvent* event) override;
-
-    private:
-        void showImage();
-        ns::Ref<ns::Image> image_;
-    };
-
-    // A label as the framework shows one: "&&" in its text appears as one "&".
-    class Label : public QLabel, public fw::Control {
-    public:
-        explicit Label(QWidget* parent);
-        QString text() const { return text_; }
-        void setText(const QString& text);
-
-    private:
-        QString text_;
-    };
-
-    class PushButton : public QPushButton, public fw::Control {
-    public:
-        explicit PushButton(QWidget* parent);
-    };
-
     // Menu item tags.
     static inline const QString kTagShowInFinder = QStringLiteral("sif");
     static inline const QString kTagSwitch = QStringLiteral("switch");
@@ -67,10 +36,10 @@ public:
     // The record shown; set by the owner after filling the labels.
     sleepPreventerRef details;
 
-    ImageWell& appIcon() const { return *appIcon_; }
-    Label& appName() const { return *appName_; }
-    Label& assertionName() const { return *assertionName_; }
-    PushButton& hamburgermenu() const { return *hamburgermenu_; }
+    fw::ImageWell& appIcon() const { return *appIcon_; }
+    fw::Label& appName() const { return *appName_; }
+    fw::Label& assertionName() const { return *assertionName_; }
+    fw::PushButton& hamburgermenu() const { return *hamburgermenu_; }
 
     // Moves the action button left to just after the end of the name; never right of
     // where it is. Call after the name's text is set.
@@ -87,14 +56,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void appIcon_Open();
     void assertionName_Open();
     void hamburgermenu_Open();
     void showMenu();
     sleepPreventerHost& host() const;
 
-    ImageWell* appIcon_;
-    Label* appName_;
-    Label* assertionName_;
-    PushButton* hamburgermenu_;
+    fw::ImageWell* appIcon_;
+    fw::Label* appName_;
+    fw::Label* assertionName_;
+    fw::PushButton* hamburgermenu_;
 };

@@ -141,10 +141,10 @@ ProcessCPUUsage::ProcessCPUUsage()
     processList_->setBounds(222, 50, 678, 750);
     processList_->setLocks(true, true, true, true);
 
-    testButton_ = new Button(this);
+    testButton_ = new fw::PushButton(this);
     testButton_->setText(QStringLiteral("Test"));
     testButton_->setBounds(59, 18, 80, 20);
-    QObject::connect(testButton_, &QPushButton::clicked, this, [this] { TestButton_Action(); });
+    testButton_->ActionHandler = [this] { TestButton_Action(); };
 
     sleepList_ = new SleepListBox(this);
     sleepList_->setBounds(0, 50, kSidebarWidth, 750);
@@ -155,12 +155,12 @@ ProcessCPUUsage::ProcessCPUUsage()
     progressWheel_->setBounds(151, 20, 16, 16);
     progressWheel_->setVisible(false);
 
-    huntTitle_ = new Label(this);
+    huntTitle_ = new fw::Label(this);
     huntTitle_->setText(QStringLiteral("CPU usage results"));
     huntTitle_->setBounds(241, 18, 511, 20);
     huntTitle_->setLocks(true, true, true, false);
 
-    operatingLabel_ = new Label(this);
+    operatingLabel_ = new fw::Label(this);
     QString operating = kOperatingText;
     operatingLabel_->setText(operating.replace(QLatin1Char('\r'), QLatin1Char('\n')));
     operatingLabel_->setWordWrap(true);

@@ -5,14 +5,14 @@
 // Test button makes a ten-second measurement of the same kind. Nothing is stored.
 #include "fw/ui/Control.h"
 #include "fw/ui/Graphics.h"
+#include "fw/ui/Label.h"
+#include "fw/ui/PushButton.h"
 #include "fw/ui/Window.h"
 #include "tracking/cpumonitor/VanHelsing.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -78,17 +78,9 @@ public:
         int lastAdded_ = -1;
     };
 
-    class Button : public QPushButton, public fw::Control {
-    public:
-        explicit Button(QWidget* parent) : QPushButton(parent), fw::Control(static_cast<QWidget&>(*this)) {}
-    };
     class ProgressWheel : public QProgressBar, public fw::Control {
     public:
         explicit ProgressWheel(QWidget* parent);
-    };
-    class Label : public QLabel, public fw::Control {
-    public:
-        explicit Label(QWidget* parent) : QLabel(parent), fw::Control(static_cast<QWidget&>(*this)) {}
     };
     class CheckBox : public QCheckBox, public fw::Control {
     public:
@@ -99,11 +91,11 @@ public:
     ~ProcessCPUUsage() override;
 
     ProcessListBox& processList() const { return *processList_; }
-    Button& TestButton() const { return *testButton_; }
+    fw::PushButton& TestButton() const { return *testButton_; }
     SleepListBox& sleepList() const { return *sleepList_; }
     ProgressWheel& ProgressWheel1() const { return *progressWheel_; }
-    Label& huntTitle() const { return *huntTitle_; }
-    Label& operatingLabel() const { return *operatingLabel_; }
+    fw::Label& huntTitle() const { return *huntTitle_; }
+    fw::Label& operatingLabel() const { return *operatingLabel_; }
     CheckBox& showAllProcesses() const { return *showAllProcesses_; }
     // The translucent background of the sidebar, behind the sleep list.
     QWidget& sidebarBackground() const { return *sidebar_; }
@@ -138,11 +130,11 @@ private:
     void endCurrentHunt();
 
     ProcessListBox* processList_;
-    Button* testButton_;
+    fw::PushButton* testButton_;
     SleepListBox* sleepList_;
     ProgressWheel* progressWheel_;
-    Label* huntTitle_;
-    Label* operatingLabel_;
+    fw::Label* huntTitle_;
+    fw::Label* operatingLabel_;
     CheckBox* showAllProcesses_;
     QWidget* sidebar_ = nullptr;
     std::unique_ptr<KLNotificationObserver> observer_;

@@ -93,7 +93,7 @@ protected:
         row->appName().setText(QString(name).replace("&", "&&"));
         row->assertionName().setText(assertion);
         row->assertionName().setToolTip(assertion);
-        row->appIcon().setImage(record->icon());
+        row->appIcon().setImage(record->icon() ? record->icon()->image() : QImage());
         row->details = record;
         row->hamburgermenu().setVisible(record->app() != nullptr);
         if (record->app())

@@ -1,0 +1,28 @@
+#include "fw/ui/PushButton.h"
+
+#include "fw/Scheduler.h"
+#include "fw/ui/Caption.h"
+
+namespace fw {
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent), Control(static_cast<QWidget&>(*this))
+{
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] {
+        if (!ActionHandler)
+            return;
+        try {
+            ActionHandler();
+        } catch (...) {
+            reportUnhandledException(std::current_exception());
+        }
+    });
+}
+
+void PushButton::setText(const QString& caption)
+{
+    caption_ = caption;
+    QPushButton::setText(mnemonicFreeText(caption));
+}
+
+}
