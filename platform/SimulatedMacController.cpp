@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -36,13 +37,22 @@ QByteArray readSmallFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
 }
 
+// Whatever the permissions of the socket and its folder, only this user's processes may
+// drive the program's sleep and wake.
+bool ofThisUser(const QLocalSocket& socket)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
 }
 
 SimulatedMacController::SimulatedMacController(const QString& root, std::function<void()> beforePost,
                                                QObject* parent)
     : QObject(parent), root_(root), beforePost_(std::move(beforePost)), server_(new QLocalServer(this))
 {
-    // Only this user's processes may drive the program's sleep and wake.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SimulatedMacController::accept);
 }
@@ -52,6 +62,10 @@ SimulatedMacController::~SimulatedMacController() = default;
 bool SimulatedMacController::listen(QString* error)
 {
     const QString name = controllerSocketName(root_);
+    if (name.isEmpty()) {
+        *error = QStringLiteral("no private runtime folder for the simulated Mac's socket (set XDG_RUNTIME_DIR)");
+        return false;
+    }
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(200)) {
@@ -69,6 +83,11 @@ bool SimulatedMacController::listen(QString* error)
 void SimulatedMacController::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!ofThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { release(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
         socket->setProperty(kBusy, false);
