@@ -1,6 +1,7 @@
 // Nocturo's start: the Qt application with the bundle's identity, the application
 // object and its Open event, then the event loop.
 #include "fw/ui/Application.h"
+#include "fw/ui/TerminationSignals.h"
 #include "fw/ui/Window.h"
 #include "kit/KIVFolders.h"
 #include "kit/KIVSystem.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -63,6 +65,10 @@ std::unique_ptr<fw::Application> startNocturo()
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    fw::quitOnTerminationSignals([](int signal) {
+        const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+        KIV::log(QStringLiteral("Nocturo quits on %1").arg(QLatin1String(name)));
+    });
     KIV::useDialogHost();
     // Nocturo records what a Mac does; on Linux that Mac is the simulated one.
     QString error;
@@ -71,6 +77,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::unique_ptr<fw::Application> application = startNocturo();
+    // A quit during start-up (from a dialog's loop) has ended every loop already.
+    if (application->quitting())
+        return 0;
     return qt.exec();
 }
 #endif

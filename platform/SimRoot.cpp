@@ -17,10 +17,16 @@ QString simRoot()
 
 QString controllerSocketName(const QString& root)
 {
+    // The user's private runtime folder: no other user may put a socket of that name there
+    // first or reach ours. Qt falls back to a private folder of its own when
+    // XDG_RUNTIME_DIR is unset, and answers nothing when it cannot have one.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
     // Socket paths are short on Linux, so the folder is hashed rather than embedded.
     const QByteArray path = QDir::cleanPath(QDir(root).absolutePath()).toUtf8();
     const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("nocturo-sim-") + QString::fromLatin1(digest.left(16));
+    return runtime + QStringLiteral("/nocturo-sim-") + QString::fromLatin1(digest.left(16));
 }
 
 }

@@ -8,7 +8,8 @@ namespace platform {
 // application's data folder.
 QString simRoot();
 
-// Name of the local socket on which a Nocturo running on the Mac at `root` listens.
+// Path of the local socket on which a Nocturo running on the Mac at `root` listens, in
+// the user's runtime folder; empty when the user has no private runtime folder.
 QString controllerSocketName(const QString& root);
 
 namespace simfiles {

@@ -17,7 +17,12 @@ constexpr int kAcknowledgeMilliseconds = 60000;
 
 bool SimulatedMacClient::connectToProgram(QString* error)
 {
-    socket_.connectToServer(controllerSocketName(root_));
+    const QString name = controllerSocketName(root_);
+    if (name.isEmpty()) {
+        *error = QStringLiteral("no private runtime folder in which to reach Nocturo (set XDG_RUNTIME_DIR)");
+        return false;
+    }
+    socket_.connectToServer(name);
     if (socket_.waitForConnected(kConnectMilliseconds))
         return true;
     *error = QStringLiteral("no Nocturo is running on the simulated Mac at %1 (nothing listens on its socket); "

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -26,10 +27,24 @@ constexpr int kAttachPollMilliseconds = 20;
 // A `log stream` that has not attached by then is not waited for any longer.
 constexpr int kAttachLimitMilliseconds = 3000;
 
+// Properties of a client's connection: awaiting its acknowledgement; inside serve().
+constexpr char kBusy[] = "busy";
+constexpr char kServing[] = "serving";
+
 QByteArray readSmallFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+// Whatever the permissions of the socket and its folder, only this user's processes may
+// drive the program's sleep and wake.
+bool ofThisUser(const QLocalSocket& socket)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
 }
 
 }
@@ -38,7 +53,6 @@ SimulatedMacController::SimulatedMacController(const QString& root, std::functio
                                                QObject* parent)
     : QObject(parent), root_(root), beforePost_(std::move(beforePost)), server_(new QLocalServer(this))
 {
-    // Only this user's processes may drive the program's sleep and wake.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SimulatedMacController::accept);
 }
@@ -48,6 +62,10 @@ SimulatedMacController::~SimulatedMacController() = default;
 bool SimulatedMacController::listen(QString* error)
 {
     const QString name = controllerSocketName(root_);
+    if (name.isEmpty()) {
+        *error = QStringLiteral("no private runtime folder for the simulated Mac's socket (set XDG_RUNTIME_DIR)");
+        return false;
+    }
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(200)) {
@@ -65,16 +83,35 @@ bool SimulatedMacController::listen(QString* error)
 void SimulatedMacController::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!ofThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { release(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
-        socket->setProperty("busy", false);
+        socket->setProperty(kBusy, false);
+        socket->setProperty(kServing, false);
     }
+}
+
+void SimulatedMacController::release(QLocalSocket* socket)
+{
+    // A handler may run a nested event loop (a modal dialog) during which the client goes
+    // away; the serve() below it still uses the connection, and deletes it when it returns.
+    if (!socket->property(kServing).toBool())
+        socket->deleteLater();
 }
 
 void SimulatedMacController::serve(QLocalSocket* socket)
 {
-    // One message at a time per client: the next waits for the previous acknowledgement.
-    while (!socket->property("busy").toBool() && socket->canReadLine()) {
+    // Handlers run one at a time per client: a message that arrives while one runs (in its
+    // nested loop) waits for it, and the next waits for the previous acknowledgement.
+    if (socket->property(kServing).toBool())
+        return;
+    socket->setProperty(kServing, true);
+    while (socket->state() == QLocalSocket::ConnectedState && !socket->property(kBusy).toBool() &&
+           socket->canReadLine()) {
         const QByteArray line = socket->readLine();
         QJsonParseError parseError;
         const QJsonDocument message = QJsonDocument::fromJson(line, &parseError);
@@ -85,6 +122,9 @@ void SimulatedMacController::serve(QLocalSocket* socket)
         }
         handle(socket, message.object());
     }
+    socket->setProperty(kServing, false);
+    if (socket->state() != QLocalSocket::ConnectedState)
+        socket->deleteLater();
 }
 
 void SimulatedMacController::handle(QLocalSocket* socket, const QJsonObject& message)
@@ -94,7 +134,7 @@ void SimulatedMacController::handle(QLocalSocket* socket, const QJsonObject& mes
         const QString name = message.value("post").toString();
         if (beforePost_)
             beforePost_();
-        socket->setProperty("busy", true);
+        socket->setProperty(kBusy, true);
         WorkspaceNotifications::shared().post(name, message.value("userInfo").toObject().toVariantMap());
         reply.insert("ack", true);
         acknowledgeWhenSettled(socket, reply);
@@ -128,8 +168,10 @@ void SimulatedMacController::acknowledgeWhenAttached(const QPointer<QLocalSocket
                            [this, socket, reply, deadline] { acknowledgeWhenAttached(socket, reply, deadline); });
         return;
     }
+    socket->setProperty(kBusy, false);
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
     socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
-    socket->setProperty("busy", false);
     serve(socket);
 }
 

@@ -29,6 +29,7 @@ public:
 
 private:
     void accept();
+    void release(QLocalSocket* socket);
     void serve(QLocalSocket* socket);
     void handle(QLocalSocket* socket, const QJsonObject& message);
     void acknowledgeWhenSettled(QLocalSocket* socket, const QJsonObject& reply);

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,7 +70,39 @@ protected:
         const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
         if (daemon.isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        bus_.start(daemon, {"--session", "--nofork", "--print-address"});
+        // An ordinary desktop has a notification daemon that the bus can start on demand.
+        const QString services = folder_.filePath("data/dbus-1/services");
+        ASSERT_TRUE(QDir().mkpath(services));
+        QFile desktopDaemon(services + "/org.freedesktop.Notifications.service");
+        ASSERT_TRUE(desktopDaemon.open(QIODevice::WriteOnly));
+        desktopDaemon.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/false\n");
+        desktopDaemon.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", folder_.filePath("data"));
+        bus_.setProcessEnvironment(environment);
+
+        // The bus reads no service folders of the machine or the user, so that only the
+        // test's fake service can offer notifications.
+        const QString config = folder_.filePath("bus.conf");
+        QFile configFile(config);
+        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
+        configFile.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+                             .arg(folder_.path().toHtmlEscaped())
+                             .toUtf8());
+        configFile.close();
+        bus_.start(daemon, {"--config-file=" + config, "--nofork", "--print-address"});
         ASSERT_TRUE(bus_.waitForStarted());
         ASSERT_TRUE(waitFor([this] { return bus_.canReadLine(); }));
         address_ = QString::fromUtf8(bus_.readLine()).trimmed();
@@ -120,6 +155,7 @@ protected:
     DesktopNotificationPresenter* presenter = nullptr;
 
 private:
+    QTemporaryDir folder_;
     QProcess bus_;
     QString address_;
     std::unique_ptr<QDBusConnection> server_, client_;

@@ -7,7 +7,7 @@ namespace testsupport {
 
 namespace {
 const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                  "XDG_STATE_HOME", "NOCTURO_SIM_ROOT"};
+                                  "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NOCTURO_SIM_ROOT"};
 }
 
 TempHome::TempHome()
@@ -20,8 +20,10 @@ TempHome::TempHome()
     qputenv("XDG_DATA_HOME", (root + "/.local/share").toUtf8());
     qputenv("XDG_CACHE_HOME", (root + "/.cache").toUtf8());
     qputenv("XDG_STATE_HOME", (root + "/.local/state").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + "/run").toUtf8());
     qputenv("NOCTURO_SIM_ROOT", (root + "/sim").toUtf8());
     QDir(root).mkpath(".config");
+    QDir(root).mkdir("run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TempHome::~TempHome()
