@@ -24,13 +24,15 @@ const std::vector<nocturoDatabase::tableSchema>& nocturoDatabase::schema()
 
 const std::vector<nocturoDatabase::indexSchema>& nocturoDatabase::indexes()
 {
-    // Every reader joins events to sessions and sleepSessions by UUID, and the calendar
-    // finds its period by the events' start and the sessions' end. The sessions index
-    // also carries the columns the period statement reads from sessions, so that the
-    // join never reaches the table's rows, whose logs fill most of the file.
+    // Every reader joins events to sessions and sleepSessions by UUID; the calendar finds
+    // its period, and the clean-up what has aged, by the events' start and the sessions'
+    // end. The first sessions index also carries the columns the period statement reads
+    // from sessions, so that the join never reaches the table's rows, whose logs fill
+    // most of the file.
     static const std::vector<indexSchema> list{
         {QStringLiteral("sessionsByUUID"), QStringLiteral("sessions"),
          {"UUID", "endTotalSeconds", "powerSourceMixed", "powerSourceBefore"}},
+        {QStringLiteral("sessionsByEnd"), QStringLiteral("sessions"), {"endTotalSeconds"}},
         {QStringLiteral("sleepSessionsByUUID"), QStringLiteral("sleepSessions"), {"UUID"}},
         {QStringLiteral("eventsBySessionUUID"), QStringLiteral("events"), {"sessionUUID"}},
         {QStringLiteral("eventsByStart"), QStringLiteral("events"), {"startTotalSeconds"}},

@@ -79,6 +79,11 @@ void sleepTrackerDatabase::connect()
             databasePerformUpdate(*database_);
         requireSchema(*database_);
 
+        // The clean-up of a long history changes more pages than SQLite's default cache
+        // of 2 MB holds, and spilling them in the middle of its transaction costs a sync
+        // of the journal each time. The cache takes memory only as pages are used.
+        database_->ExecuteSQL(QStringLiteral("PRAGMA cache_size = -32768;"));
+
         // Together or not at all: a file refused here is left as it was.
         database_->BeginTransaction();
         try {
@@ -233,33 +238,44 @@ void sleepTrackerDatabase::clean()
     const auto cutOffSeconds = static_cast<qint64>(std::floor(cutOff.TotalSeconds()));
 
     // An event goes with its session's end, or by its own time when it has none; a
-    // locked event never goes.
-    fw::RowSet rows = database.SelectSQL(
-        QStringLiteral("SELECT events.rowid, events.startTotalSeconds, events.locked, sessions.UUID, "
-                       "sessions.endTotalSeconds FROM events LEFT JOIN sessions ON events.sessionUUID = "
-                       "sessions.UUID WHERE ( ( sessions.endTotalSeconds < ? OR ( sessions.endTotalSeconds is "
-                       "null AND events.startTotalSeconds < ? ) ) ) AND ( events.locked is null or "
-                       "events.locked = 0 );"),
-        cutOffSeconds, cutOffSeconds);
+    // locked event never goes. The two cases are read apart, each through its index,
+    // so that a start-up reads only the rows that go rather than the whole history.
+    // Both are read before anything is removed.
+    const QString columns = QStringLiteral("SELECT events.rowid, events.startTotalSeconds, events.locked, "
+                                           "sessions.UUID, sessions.endTotalSeconds FROM events ");
+    const QString unlocked = QStringLiteral(" AND ( events.locked is null or events.locked = 0 );");
+    fw::RowSet ended = database.SelectSQL(columns
+                                              + QStringLiteral("JOIN sessions ON events.sessionUUID = sessions.UUID "
+                                                               "WHERE sessions.endTotalSeconds < ?")
+                                              + unlocked,
+                                          cutOffSeconds);
+    fw::RowSet endless = database.SelectSQL(
+        columns
+            + QStringLiteral("LEFT JOIN sessions ON events.sessionUUID = sessions.UUID WHERE sessions.endTotalSeconds "
+                             "is null AND events.startTotalSeconds < ?")
+            + unlocked,
+        cutOffSeconds);
 
     // One transaction for the whole clean-up; a failure still keeps what was removed
     // before the failing row, as a removal at a time would.
     database.BeginTransaction();
     try {
-        for (auto& row : rows) {
-            const QString uuid = row.Column(QStringLiteral("UUID")).StringValue();
-            if (!uuid.isEmpty()) {
-                for (const char* table : {"sessions", "sleepSessions"}) {
-                    fw::RowSet linked = database.SelectSQL(
-                        QStringLiteral("SELECT rowid FROM %1 WHERE UUID = ?;").arg(QLatin1String(table)), uuid);
-                    for (auto& linkedRow : linked) {
-                        linkedRow.RemoveRow();
-                        fw::Thread::yield();
+        for (fw::RowSet* rows : {&ended, &endless}) {
+            for (auto& row : *rows) {
+                const QString uuid = row.Column(QStringLiteral("UUID")).StringValue();
+                if (!uuid.isEmpty()) {
+                    for (const char* table : {"sessions", "sleepSessions"}) {
+                        fw::RowSet linked = database.SelectSQL(
+                            QStringLiteral("SELECT rowid FROM %1 WHERE UUID = ?;").arg(QLatin1String(table)), uuid);
+                        for (auto& linkedRow : linked) {
+                            linkedRow.RemoveRow();
+                            fw::Thread::yield();
+                        }
                     }
                 }
+                row.RemoveRow();
+                fw::Thread::yield();
             }
-            row.RemoveRow();
-            fw::Thread::yield();
         }
     } catch (...) {
         endTransactionAfterFailure(database, true);

@@ -174,8 +174,8 @@ TEST_F(HistoryFile, TheLiveFileGetsIndexesEveryReaderStillReads)
     tracker.connect();
     ASSERT_TRUE(tracker.isConnected);
     nocturoDatabase& database = *tracker.database();
-    EXPECT_EQ(indexes(database),
-              QStringList({"eventsBySessionUUID", "eventsByStart", "sessionsByUUID", "sleepSessionsByUUID"}));
+    EXPECT_EQ(indexes(database), QStringList({"eventsBySessionUUID", "eventsByStart", "sessionsByEnd", "sessionsByUUID",
+                                              "sleepSessionsByUUID"}));
     EXPECT_EQ(userVersion(database), 11);
     EXPECT_EQ(names(database.TableSchema()), QStringList({"events", "sessions", "sleepSessions", "configuration"}));
     EXPECT_EQ(contents(path()).mid(44, 4), format);
