@@ -72,7 +72,7 @@ void sleepTrackerDatabase::connect()
         version.Close();
 
         // A newer program may store what this one does not know how to keep, so its
-        // file is read by nobody here and changed by nothing.
+        // file is left exactly as it is.
         if (database_->dataVersion > nocturoDatabase::kCurrentVersion)
             throw fw::DatabaseException(kRefusedFile, newerFileText(database_->dataVersion));
         if (database_->dataVersion < nocturoDatabase::kCurrentVersion)
