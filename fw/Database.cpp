@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 
@@ -22,8 +23,27 @@ namespace fw {
 // The connection handle is shared with the row sets made from it, so that a
 // set outliving its database (or a Close) reports "not connected" instead of
 // touching a freed handle.
+//
+// Single statements are compiled once and kept, keyed by their text: a loop
+// that runs the same statement for thousands of rows (the history's clean-up)
+// would otherwise spend most of its time in SQLite's parser. A kept statement
+// is reset and unbound after every use, so it holds no lock between uses.
 struct DatabaseConnection {
+    struct Kept {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    static constexpr qsizetype kMaxKept = 64;
+
     sqlite3* handle = nullptr;
+    QHash<QByteArray, Kept> kept;
+
+    void finalizeKept()
+    {
+        for (const Kept& entry : std::as_const(kept))
+            sqlite3_finalize(entry.statement);
+        kept.clear();
+    }
 };
 
 namespace {
@@ -88,6 +108,81 @@ bool restHoldsStatement(sqlite3* handle, const QByteArray& text, qsizetype posit
     // A rest that does not compile is a statement too, just a broken one.
     return rc != SQLITE_OK || next.get() != nullptr;
 }
+
+// One use of a text that holds exactly one statement of SQL, compiled once and
+// kept by the connection. A statement already in use (a caller inside a
+// caller) is compiled afresh for this use only.
+class KeptStatement {
+public:
+    // Raises `moreThanOne` when the text holds more than one statement; get()
+    // is null when it holds none.
+    KeptStatement(DatabaseConnection& connection, const QByteArray& text, const QString& moreThanOne)
+        : connection_(connection), text_(text)
+    {
+        const auto found = connection.kept.find(text);
+        if (found != connection.kept.end() && !found->inUse) {
+            found->inUse = true;
+            statement_ = found->statement;
+            kept_ = true;
+            return;
+        }
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(connection.handle, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement_, &tail) != SQLITE_OK)
+            raiseFrom(connection.handle);
+        const qsizetype position = tail ? tail - text.constData() : text.size();
+        if (statement_ && restHoldsStatement(connection.handle, text, position)) {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+            raise(SQLITE_ERROR, moreThanOne);
+        }
+        if (!statement_ || found != connection.kept.end())
+            return;
+        if (connection.kept.size() >= DatabaseConnection::kMaxKept)
+            dropUnused();
+        connection.kept.insert(text, {statement_, true});
+        kept_ = true;
+    }
+    ~KeptStatement()
+    {
+        if (!statement_)
+            return;
+        if (!kept_) {
+            sqlite3_finalize(statement_);
+            return;
+        }
+        // A Close while in use has finalized it already.
+        if (!connection_.handle)
+            return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        const auto entry = connection_.kept.find(text_);
+        if (entry != connection_.kept.end())
+            entry->inUse = false;
+    }
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    void dropUnused()
+    {
+        for (auto it = connection_.kept.begin(); it != connection_.kept.end();) {
+            if (it->inUse) {
+                ++it;
+            } else {
+                sqlite3_finalize(it->statement);
+                it = connection_.kept.erase(it);
+            }
+        }
+    }
+
+    DatabaseConnection& connection_;
+    QByteArray text_;
+    sqlite3_stmt* statement_ = nullptr;
+    bool kept_ = false;
+};
 
 void bindValue(sqlite3* handle, sqlite3_stmt* stmt, int index, const DatabaseValue& value)
 {
@@ -486,10 +581,7 @@ void RowSet::SaveRow()
             const QString sql = QLatin1String("UPDATE ") + quoted(update.table->database) + QLatin1Char('.') +
                                 quoted(update.table->table) + QLatin1String(" SET ") +
                                 assignments.join(QLatin1String(", ")) + QLatin1String(" WHERE rowid = ?");
-            const QByteArray text = sql.toUtf8();
-            qsizetype position = 0;
-            Statement statement;
-            prepareNext(handle, text, &position, statement);
+            KeptStatement statement(*connection_, sql.toUtf8(), {});
             bindAll(handle, statement.get(), values);
             stepToEnd(handle, statement.get());
             if (sqlite3_changes(handle) == 0)
@@ -533,10 +625,7 @@ void RowSet::RemoveRow()
     sqlite3* handle = connection_->handle;
     const QString sql = QLatin1String("DELETE FROM ") + quoted(rowIDColumn->database) + QLatin1Char('.') +
                         quoted(rowIDColumn->table) + QLatin1String(" WHERE rowid = ?");
-    const QByteArray text = sql.toUtf8();
-    qsizetype position = 0;
-    Statement statement;
-    prepareNext(handle, text, &position, statement);
+    KeptStatement statement(*connection_, sql.toUtf8(), {});
     bindAll(handle, statement.get(), {DatabaseValue(rowID.IntegerValue())});
     stepToEnd(handle, statement.get());
     rows_[row].removed = true;
@@ -634,6 +723,7 @@ void Database::Close()
 {
     if (!connection_)
         return;
+    connection_->finalizeKept();
     if (connection_->handle)
         sqlite3_close_v2(connection_->handle);
     connection_->handle = nullptr;
@@ -649,20 +739,20 @@ DatabaseConnection& Database::requireConnection() const
 
 RowSet Database::SelectSQL(const QString& sql, const DatabaseValues& values)
 {
-    sqlite3* handle = requireConnection().handle;
-    const QByteArray text = sql.toUtf8();
-    qsizetype position = 0;
-    Statement statement;
-    prepareNext(handle, text, &position, statement);
+    DatabaseConnection& connection = requireConnection();
+    sqlite3* handle = connection.handle;
+    KeptStatement statement(connection, sql.toUtf8(),
+                            QStringLiteral("A select runs one statement, and the text holds more."));
     if (!statement.get())
         raise(SQLITE_ERROR, QStringLiteral("The select holds no statement."));
-    if (restHoldsStatement(handle, text, position))
-        raise(SQLITE_ERROR, QStringLiteral("A select runs one statement, and the text holds more."));
     bindAll(handle, statement.get(), values);
 
     sqlite3_stmt* stmt = statement.get();
     RowSet set;
     set.connection_ = connection_;
+    // A kept statement is compiled again at its first step when the tables have changed
+    // since it was last run, so its columns are read only after that step.
+    int rc = sqlite3_step(stmt);
     const int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
         RowSet::ColumnInfo info;
@@ -675,8 +765,7 @@ RowSet Database::SelectSQL(const QString& sql, const DatabaseValues& values)
                         sameName(info.origin, QStringLiteral("_rowid_")));
         set.columns_.push_back(info);
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         RowSet::Row row;
         row.values.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
@@ -690,18 +779,19 @@ RowSet Database::SelectSQL(const QString& sql, const DatabaseValues& values)
 
 void Database::ExecuteSQL(const QString& sql, const DatabaseValues& values)
 {
-    sqlite3* handle = requireConnection().handle;
+    DatabaseConnection& connection = requireConnection();
+    sqlite3* handle = connection.handle;
     const QByteArray text = sql.toUtf8();
-    qsizetype position = 0;
     if (!values.empty()) {
-        Statement statement;
-        prepareNext(handle, text, &position, statement);
-        if (!statement.get() || restHoldsStatement(handle, text, position))
-            raise(SQLITE_ERROR, QStringLiteral("Values can be bound to exactly one statement."));
+        const QString notOne = QStringLiteral("Values can be bound to exactly one statement.");
+        KeptStatement statement(connection, text, notOne);
+        if (!statement.get())
+            raise(SQLITE_ERROR, notOne);
         bindAll(handle, statement.get(), values);
         stepToEnd(handle, statement.get());
         return;
     }
+    qsizetype position = 0;
     while (position < text.size()) {
         Statement statement;
         prepareNext(handle, text, &position, statement);
@@ -730,10 +820,7 @@ void Database::AddRow(const QString& table, const DatabaseRow& row)
         sql += QLatin1String(" (") + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
                marks.join(QLatin1String(", ")) + QLatin1Char(')');
     }
-    const QByteArray text = sql.toUtf8();
-    qsizetype position = 0;
-    Statement statement;
-    prepareNext(handle, text, &position, statement);
+    KeptStatement statement(*connection_, sql.toUtf8(), {});
     bindAll(handle, statement.get(), values);
     stepToEnd(handle, statement.get());
 }

@@ -23,6 +23,17 @@ public:
     // events, sessions, sleepSessions and configuration, in that order.
     static const std::vector<tableSchema>& schema();
 
+    // One index of the live history: its name, its table and its columns.
+    struct indexSchema {
+        QString name;
+        QString table;
+        QStringList columns;
+    };
+    // The indexes the tracker keeps on its own history file. They hold no data of their
+    // own and leave the tables and the schema version as they are, so every reader of
+    // the file still reads it.
+    static const std::vector<indexSchema>& indexes();
+
     // The schema version of the open file: its user_version when it was opened, the
     // current version after an upgrade; 0 before.
     qint64 dataVersion = 0;

@@ -106,6 +106,13 @@ void sleepTracker::registryStepsAfterWillSleep(const QString& name)
 
 void sleepTracker::collatedStartTracking(const QString& requester)
 {
+    // Connect has told the user once; a session would only fail again at every sleep.
+    if (historyRefused()) {
+        KIV::log(QStringLiteral("sleepTracker.collatedStartTracking the sleep history database was refused, ignoring "
+                                "request from ") +
+                 requester + QStringLiteral("."));
+        return;
+    }
     if (trackingIsActive) {
         KIV::log(QStringLiteral("sleepTracker.collatedStartTracking tracking has already started, ignoring "
                                         "request from ") +

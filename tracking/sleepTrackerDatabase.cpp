@@ -13,6 +13,26 @@ namespace {
 
 const QString kConnectContext = QStringLiteral("sleepTracker.connect");
 
+// The error number of a history file that connect refuses: SQLite's own for a statement
+// that names what the file does not have.
+constexpr int kRefusedFile = 1;
+
+QString newerFileText(qint64 version)
+{
+    return QStringLiteral("The sleep history database comes from a newer version of Nocturo (data version %1; this "
+                          "version knows up to %2). It has been left unchanged, and sleeps are not recorded until "
+                          "Nocturo is updated.")
+        .arg(version)
+        .arg(nocturoDatabase::kCurrentVersion);
+}
+
+QString missingText(const QString& kind, const QString& name)
+{
+    return QStringLiteral("The sleep history database has no %1 \"%2\". It has been left unchanged, and sleeps are "
+                          "not recorded.")
+        .arg(kind, name);
+}
+
 // The column name of a definition ("options INTEGER" names "options").
 QString columnName(const QString& definition)
 {
@@ -51,15 +71,94 @@ void sleepTrackerDatabase::connect()
         database_->dataVersion = version.AfterLastRow() ? 0 : version.ColumnAt(0).IntegerValue();
         version.Close();
 
-        // A file of a newer program is used as it is: nothing added, nothing rewritten.
+        // A newer program may store what this one does not know how to keep, so its
+        // file is left exactly as it is.
+        if (database_->dataVersion > nocturoDatabase::kCurrentVersion)
+            throw fw::DatabaseException(kRefusedFile, newerFileText(database_->dataVersion));
         if (database_->dataVersion < nocturoDatabase::kCurrentVersion)
             databasePerformUpdate(*database_);
+        requireSchema(*database_);
 
-        checkConfiguration();
+        // The clean-up of a long history changes more pages than SQLite's default cache
+        // of 2 MB holds, and spilling them in the middle of its transaction costs a sync
+        // of the journal each time. The cache takes memory only as pages are used.
+        database_->ExecuteSQL(QStringLiteral("PRAGMA cache_size = -32768;"));
+
+        // Together or not at all: a file refused here is left as it was.
+        database_->BeginTransaction();
+        try {
+            addIndexes(*database_);
+            checkConfiguration();
+            database_->CommitTransaction();
+        } catch (...) {
+            endTransactionAfterFailure(*database_, false);
+            throw;
+        }
         isConnected = true;
         clean();
     } catch (const fw::DatabaseException& e) {
+        if (!isConnected)
+            keepRefusedFileUnchanged();
         KIV::msgBoxError(title, e.ErrorMessage(), kConnectContext);
+    }
+}
+
+void sleepTrackerDatabase::requireSchema(nocturoDatabase& database)
+{
+    // An older file has just been given what it lacked; a file that still lacks a table
+    // or a column would fail at every sleep, so it is refused now, before anything is
+    // written to it.
+    fw::RowSet tableRows = database.TableSchema();
+    const nameSet tables = rowsetAsDictionary(tableRows);
+    for (const auto& table : nocturoDatabase::schema()) {
+        if (!tables.contains(table.name))
+            throw fw::DatabaseException(kRefusedFile, missingText(QStringLiteral("table"), table.name));
+        fw::RowSet columnRows = database.FieldSchema(table.name);
+        const nameSet columns = rowsetAsDictionary(columnRows);
+        for (const QString& definition : table.columns) {
+            const QString column = columnName(definition);
+            if (!columns.contains(column))
+                throw fw::DatabaseException(kRefusedFile,
+                                            missingText(QStringLiteral("column"), table.name + u'.' + column));
+        }
+    }
+}
+
+void sleepTrackerDatabase::addIndexes(nocturoDatabase& database)
+{
+    for (const auto& index : nocturoDatabase::indexes())
+        database.ExecuteSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index.name + QStringLiteral(" ON ")
+                            + index.table + QStringLiteral(" ( ") + index.columns.join(QStringLiteral(", "))
+                            + QStringLiteral(" );"));
+}
+
+void sleepTrackerDatabase::keepRefusedFileUnchanged()
+{
+    // The database stays with the tracker for whoever reads it, but no writer of events,
+    // no sleep and no later statement may change a file that was refused.
+    if (!database_ || !database_->IsConnected())
+        return;
+    try {
+        database_->ExecuteSQL(QStringLiteral("PRAGMA query_only = ON;"));
+    } catch (const fw::DatabaseException&) {
+        database_->Close();
+    }
+}
+
+void sleepTrackerDatabase::endTransactionAfterFailure(nocturoDatabase& database, bool keepChanges)
+{
+    // SQLite may already have rolled the transaction back itself (a full disk, an I/O
+    // error); then there is nothing left to end, and no transaction stays open either way.
+    if (keepChanges) {
+        try {
+            database.CommitTransaction();
+            return;
+        } catch (const fw::DatabaseException&) {
+        }
+    }
+    try {
+        database.RollbackTransaction();
+    } catch (const fw::DatabaseException&) {
     }
 }
 
@@ -139,30 +238,50 @@ void sleepTrackerDatabase::clean()
     const auto cutOffSeconds = static_cast<qint64>(std::floor(cutOff.TotalSeconds()));
 
     // An event goes with its session's end, or by its own time when it has none; a
-    // locked event never goes.
-    fw::RowSet rows = database.SelectSQL(
-        QStringLiteral("SELECT events.rowid, events.startTotalSeconds, events.locked, sessions.UUID, "
-                       "sessions.endTotalSeconds FROM events LEFT JOIN sessions ON events.sessionUUID = "
-                       "sessions.UUID WHERE ( ( sessions.endTotalSeconds < ? OR ( sessions.endTotalSeconds is "
-                       "null AND events.startTotalSeconds < ? ) ) ) AND ( events.locked is null or "
-                       "events.locked = 0 );"),
-        cutOffSeconds, cutOffSeconds);
+    // locked event never goes. The two cases are read apart, each through its index,
+    // so that a start-up reads only the rows that go rather than the whole history.
+    // Both are read before anything is removed.
+    const QString columns = QStringLiteral("SELECT events.rowid, events.startTotalSeconds, events.locked, "
+                                           "sessions.UUID, sessions.endTotalSeconds FROM events ");
+    const QString unlocked = QStringLiteral(" AND ( events.locked is null or events.locked = 0 );");
+    fw::RowSet ended = database.SelectSQL(columns
+                                              + QStringLiteral("JOIN sessions ON events.sessionUUID = sessions.UUID "
+                                                               "WHERE sessions.endTotalSeconds < ?")
+                                              + unlocked,
+                                          cutOffSeconds);
+    fw::RowSet endless = database.SelectSQL(
+        columns
+            + QStringLiteral("LEFT JOIN sessions ON events.sessionUUID = sessions.UUID WHERE sessions.endTotalSeconds "
+                             "is null AND events.startTotalSeconds < ?")
+            + unlocked,
+        cutOffSeconds);
 
-    for (auto& row : rows) {
-        const QString uuid = row.Column(QStringLiteral("UUID")).StringValue();
-        if (!uuid.isEmpty()) {
-            for (const char* table : {"sessions", "sleepSessions"}) {
-                fw::RowSet linked = database.SelectSQL(
-                    QStringLiteral("SELECT rowid FROM %1 WHERE UUID = ?;").arg(QLatin1String(table)), uuid);
-                for (auto& linkedRow : linked) {
-                    linkedRow.RemoveRow();
-                    fw::Thread::yield();
+    // One transaction for the whole clean-up; a failure still keeps what was removed
+    // before the failing row, as a removal at a time would.
+    database.BeginTransaction();
+    try {
+        for (fw::RowSet* rows : {&ended, &endless}) {
+            for (auto& row : *rows) {
+                const QString uuid = row.Column(QStringLiteral("UUID")).StringValue();
+                if (!uuid.isEmpty()) {
+                    for (const char* table : {"sessions", "sleepSessions"}) {
+                        fw::RowSet linked = database.SelectSQL(
+                            QStringLiteral("SELECT rowid FROM %1 WHERE UUID = ?;").arg(QLatin1String(table)), uuid);
+                        for (auto& linkedRow : linked) {
+                            linkedRow.RemoveRow();
+                            fw::Thread::yield();
+                        }
+                    }
                 }
+                row.RemoveRow();
+                fw::Thread::yield();
             }
         }
-        row.RemoveRow();
-        fw::Thread::yield();
+    } catch (...) {
+        endTransactionAfterFailure(database, true);
+        throw;
     }
+    database.CommitTransaction();
 }
 
 bool sleepTrackerDatabase::writeEvent(const fw::Date& date, qint64 type, const QString& value, QString& error,

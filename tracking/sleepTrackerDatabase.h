@@ -48,14 +48,16 @@ public:
     sleepTrackerDatabase(const sleepTrackerDatabase&) = delete;
     sleepTrackerDatabase& operator=(const sleepTrackerDatabase&) = delete;
 
-    // Opens or creates `file`, upgrades it, checks the configuration and cleans it.
-    // Database errors are shown in the error dialog and leave `isConnected` false;
-    // other errors propagate.
+    // Opens or creates `file`, upgrades it, adds the indexes, checks the configuration
+    // and cleans it. A database error is shown in the error dialog; before the clean-up
+    // it refuses the file: `isConnected` stays false and nothing writes to the file. A
+    // newer file, or one that lacks a table or column, is refused. Other errors propagate.
     virtual void connect();
     // Brings the schema of the database to the current version by adding what is missing.
     // Catches nothing: the first failing statement ends it.
     virtual void databasePerformUpdate(nocturoDatabase& database);
     // Removes the history that ended before local midnight 30 days ago; locked rows stay.
+    // One transaction; on a failure what was removed before the failing row stays removed.
     virtual void clean();
     // Adds one `events` row. An empty session UUID and options 0 leave their columns
     // NULL. False with the error text ("<number> - "<message>".") on a database error.
@@ -71,6 +73,8 @@ public:
     // The history file; set before connect.
     QString file;
     bool isConnected = false;
+    // Connect ran and refused the file: nothing is tracked or written.
+    bool historyRefused() const { return database_ && !isConnected; }
     // Made by connect; none before.
     nocturoDatabase* database() const { return database_.get(); }
 
@@ -85,6 +89,12 @@ private:
     void checkConfiguration();
     // Adds one column in a transaction of its own.
     static void addColumn(nocturoDatabase& database, const QString& table, const QString& definition);
+    // Raises the refusal of a file that lacks a table or column of the schema.
+    static void requireSchema(nocturoDatabase& database);
+    static void addIndexes(nocturoDatabase& database);
+    // Commits (keepChanges) or rolls back the open transaction after a failure, quietly.
+    static void endTransactionAfterFailure(nocturoDatabase& database, bool keepChanges);
+    void keepRefusedFileUnchanged();
 
     std::unique_ptr<nocturoDatabase> database_;
 };

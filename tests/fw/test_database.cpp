@@ -397,6 +397,48 @@ TEST_F(DatabaseTest, ScriptsRunEveryStatementAndVersionIsReadBack)
     EXPECT_EQ(db.FieldSchema("nope").RowCount(), 0);
 }
 
+TEST_F(DatabaseTest, AStatementRunAgainSeesTheTablesAsTheyAreNowAndHoldsNoLock)
+{
+    addEvent(13, "a note", "S1");
+    const auto columns = [this](const QString& sql) {
+        RowSet rows = db.SelectSQL(sql);
+        QStringList names;
+        for (int i = 0; i < rows.ColumnCount(); ++i)
+            names << rows.ColumnNameAt(i);
+        return names;
+    };
+    struct Case {
+        const char* sql;  // run before and after the change
+        QStringList before;
+        QStringList after;
+    };
+    db.ExecuteSQL("INSERT INTO sessions (UUID) VALUES ('S1')");
+    const Case cases[] = {
+        {"SELECT * FROM sessions", {"UUID", "log", "endTotalSeconds"}, {"UUID", "log", "endTotalSeconds", "extra"}},
+        {"SELECT events.value, sessions.* FROM events LEFT JOIN sessions ON events.sessionUUID = sessions.UUID",
+         {"value", "UUID", "log", "endTotalSeconds"},
+         {"value", "UUID", "log", "endTotalSeconds", "extra"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(columns(c.sql), c.before) << c.sql;
+    db.ExecuteSQL("ALTER TABLE sessions ADD extra TEXT;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(columns(c.sql), c.after);
+        RowSet rows = db.SelectSQL(c.sql);
+        ASSERT_FALSE(rows.AfterLastRow());
+        EXPECT_TRUE(rows.Column("extra").IsNull());
+    }
+
+    // Between two runs no statement holds the file: another connection may write it.
+    Database other;
+    other.setDatabaseFile(path);
+    ASSERT_TRUE(other.Connect());
+    other.ExecuteSQL("PRAGMA busy_timeout = 0;");
+    EXPECT_NO_THROW(other.ExecuteSQL("BEGIN EXCLUSIVE; INSERT INTO sessions (UUID) VALUES ('S2'); COMMIT;"));
+    EXPECT_EQ(db.SelectSQL("SELECT count(*) FROM sessions").ColumnAt(0).IntegerValue(), 2);
+}
+
 TEST(DatabaseFile, ConnectRefusesWhatIsNoDatabaseAndLeavesItAlone)
 {
     QTemporaryDir dir;

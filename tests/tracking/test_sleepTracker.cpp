@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/SystemPreferences.h"
 #include "platform/WorkspaceNotifications.h"
+#include "support/HistoryFixture.h"
 #include "support/TempHome.h"
 #include "tracking/batteryUpdateTimer.h"
 #include "tracking/sessionTracker.h"
@@ -402,6 +403,49 @@ TEST_F(SleepTrackerTest, ASessionThatCannotStartDoesNotLeaveTrackingOn)
     EXPECT_FALSE(unconnected->trackingIsActive);
     EXPECT_FALSE(unconnected->currentSession);
     EXPECT_EQ(application.statuses, QList<qint64>({1, 0}));
+}
+
+TEST_F(SleepTrackerTest, ARefusedHistoryIsReportedOnceAndNeverWrittenWhateverTheSleeps)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"no sleepSessions table", "DROP TABLE sleepSessions;"},
+        {"newer version", "PRAGMA user_version=99;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QString("refused %1.sqlite").arg(c.name));
+        {
+            testsupport::HistoryFixture history;
+            history.database().ExecuteSQL(c.change);
+            QFile::copy(history.file(), file);
+        }
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        const std::size_t shownBefore = dialogs.shown().size();
+
+        tracker = sleepTracker::create();
+        tracker->file = file;
+        tracker->connect();
+        for (int night = 0; night < 2; ++night) {
+            sleepAndWake(3600);
+            EXPECT_FALSE(tracker->currentSession);
+            complete();
+        }
+
+        ASSERT_EQ(dialogs.shown().size(), shownBefore + 1);
+        EXPECT_EQ(dialogs.shown().back().message, "Unable to connect to the sleep history database");
+        EXPECT_TRUE(tracker->recordsToProcess().empty());
+        EXPECT_TRUE(uncaught.isEmpty());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), before);
+        original.close();
+    }
 }
 
 TEST_F(SleepTrackerTest, AFailedSessionsRowIsShownAndTheSleepGoesOn)

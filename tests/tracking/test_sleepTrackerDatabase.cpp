@@ -91,30 +91,161 @@ TEST_F(HistoryFile, NewFileGetsEveryTableAndTheCurrentVersion)
     EXPECT_EQ(database.SelectSQL("SELECT count(*) FROM events").ColumnAt(0).IntegerValue(), 0);
 }
 
-TEST_F(HistoryFile, CurrentAndNewerFilesAreUsedUnchanged)
+TEST_F(HistoryFile, ACurrentFileIsNotUpgraded)
+{
+    {
+        testsupport::HistoryFixture history;
+        QFile::copy(history.file(), path());
+    }
+    LogLines log;
+    testTracker tracker(path());
+    tracker.connect();
+    ASSERT_TRUE(tracker.isConnected);
+    EXPECT_EQ(tracker.database()->dataVersion, 11);
+    EXPECT_TRUE(log.linesStartingWith("sleepTracker.databasePerformUpdate").isEmpty());
+    EXPECT_TRUE(log.linesStartingWith("events.").isEmpty());
+}
+
+TEST_F(HistoryFile, RefusedFilesAreReportedAndNeverWritten)
 {
     struct Case {
-        qint64 version;
+        const char* name;
+        const char* change;    // what makes the file unusable
+        const char* reported;  // part of the explanation
     };
-    for (const Case& c : {Case{11}, Case{12}}) {
-        SCOPED_TRACE(c.version);
+    const Case cases[] = {
+        {"newer version", "PRAGMA user_version=99;", "newer version of Nocturo (data version 99"},
+        {"no sleepSessions table", "DROP TABLE sleepSessions;", "no table \"sleepSessions\""},
+        {"no configuration table", "DROP TABLE configuration;", "no table \"configuration\""},
+        {"no events.locked column", "ALTER TABLE events DROP COLUMN locked;", "no column \"events.locked\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(path());
         {
-            nocturoDatabase seed;
-            seed.setDatabaseFile(path());
-            seed.CreateDatabase();
-            sleepTrackerDatabase().databasePerformUpdate(seed);
-            seed.ExecuteSQL(QString("PRAGMA user_version=%1;").arg(c.version));
+            testsupport::HistoryFixture history;
+            // Old enough for the clean-up, which must not run either.
+            history.addSleep(fw::Date(2020, 1, 1, 23, 0, 0), fw::Date(2020, 1, 2, 7, 0, 0));
+            history.database().ExecuteSQL(c.change);
+            QFile::copy(history.file(), path());
         }
-        LogLines log;
+        const QByteArray before = contents(path());
+        const std::size_t shownBefore = dialogs.shown().size();
+        {
+            testTracker tracker(path());
+            tracker.connect();
+            EXPECT_FALSE(tracker.isConnected);
+            EXPECT_TRUE(tracker.historyRefused());
+            ASSERT_EQ(dialogs.shown().size(), shownBefore + 1);
+            EXPECT_EQ(dialogs.shown().back().message, "Unable to connect to the sleep history database");
+            EXPECT_TRUE(dialogs.shown().back().explanation.contains(c.reported))
+                << dialogs.shown().back().explanation.toStdString();
+
+            QString error;
+            EXPECT_FALSE(tracker.writeEvent(fw::Date(), sleepTrackerDatabase::kTypeUserNote, "a note", error));
+        }
+        EXPECT_EQ(contents(path()), before);
+    }
+}
+
+TEST_F(HistoryFile, TheLiveFileGetsIndexesEveryReaderStillReads)
+{
+    NowScope now(fw::Date(2024, 6, 30, 12, 0, 0));
+    QString sleepUUID;
+    {
+        testsupport::HistoryFixture history;
+        sleepUUID = history.addSleep(fw::Date(2024, 6, 29, 23, 0, 0), fw::Date(2024, 6, 30, 7, 0, 0));
+        history.addDarkWake(sleepUUID, fw::Date(2024, 6, 30, 3, 0, 0), fw::Date(2024, 6, 30, 3, 1, 0), "rtc");
+        QFile::copy(history.file(), path());
+    }
+    const auto indexes = [](fw::Database& database) {
+        return names(database.SelectSQL("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    };
+    // The schema format number, which decides the oldest SQLite that reads the file.
+    const QByteArray format = contents(path()).mid(44, 4);
+    {
+        nocturoDatabase outside;
+        outside.setDatabaseFile(path());
+        ASSERT_TRUE(outside.Connect());
+        EXPECT_TRUE(indexes(outside).isEmpty()) << "a history opened as a document stays as it is";
+    }
+
+    testTracker tracker(path());
+    tracker.connect();
+    ASSERT_TRUE(tracker.isConnected);
+    nocturoDatabase& database = *tracker.database();
+    EXPECT_EQ(indexes(database), QStringList({"eventsBySessionUUID", "eventsByStart", "sessionsByEnd", "sessionsByUUID",
+                                              "sleepSessionsByUUID"}));
+    EXPECT_EQ(userVersion(database), 11);
+    EXPECT_EQ(names(database.TableSchema()), QStringList({"events", "sessions", "sleepSessions", "configuration"}));
+    EXPECT_EQ(contents(path()).mid(44, 4), format);
+    EXPECT_EQ(database.SelectSQL("PRAGMA integrity_check").ColumnAt(0).StringValue(), "ok");
+
+    // The readers' joins find their rows through the indexes: no full scan of sessions
+    // or sleepSessions and no index built for one statement.
+    const QString joined = "FROM events LEFT JOIN sessions ON events.sessionUUID = sessions.UUID LEFT JOIN "
+                           "sleepSessions on events.sessionUUID = sleepSessions.UUID WHERE ";
+    struct Case {
+        const char* name;
+        QString sql;
+        qint64 rows;
+    };
+    const Case cases[] = {
+        {"a dark wake's sleep", "SELECT events.rowid, events.*, sessions.*, sleepSessions.* " + joined +
+                                    "events.sessionUUID = '" + sleepUUID + "' AND events.type = '2';",
+         1},
+        {"the calendar's period",
+         "SELECT events.rowid, events.startTotalSeconds, events.type, events.value, events.options, sessions.UUID, "
+         "sessions.endTotalSeconds, sessions.powerSourceMixed, sessions.powerSourceBefore, sleepSessions.wakeReason "
+             + joined
+             + "( sessions.endTotalSeconds >= '0' OR ( sessions.endTotalSeconds is null AND "
+               "events.startTotalSeconds >= '0' ) ) ORDER BY startTotalSeconds ASC",
+         3},
+        {"an older reader's period", "SELECT events.rowid, events.*, sessions.*, sleepSessions.* " + joined +
+                                         "events.startTotalSeconds >= '0' ORDER BY startTotalSeconds ASC",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(database.SelectSQL(c.sql).RowCount(), c.rows);
+        for (auto& step : database.SelectSQL("EXPLAIN QUERY PLAN " + c.sql)) {
+            const QString detail = step.Column("detail").StringValue();
+            SCOPED_TRACE(detail.toStdString());
+            EXPECT_FALSE(detail.contains("AUTOMATIC"));
+            EXPECT_FALSE(detail.startsWith("SCAN sessions") || detail.startsWith("SCAN sleepSessions"));
+        }
+    }
+}
+
+TEST_F(HistoryFile, ACleanUpThatFailsMidwayKeepsWhatWentBeforeIt)
+{
+    NowScope now(fw::Date(2024, 6, 30, 12, 0, 0));
+    {
+        testsupport::HistoryFixture history;
+        history.addNote(fw::Date(2024, 5, 1), "goes");
+        history.addNote(fw::Date(2024, 5, 2), "refuses to go");
+        history.addNote(fw::Date(2024, 5, 3), "stays behind it");
+        history.addNote(fw::Date(2024, 6, 29), "recent");
+        history.database().ExecuteSQL("CREATE TRIGGER refuse BEFORE DELETE ON events WHEN old.value = 'refuses to go' "
+                                      "BEGIN SELECT RAISE(ABORT, 'this row stays'); END;");
+        QFile::copy(history.file(), path());
+    }
+    {
         testTracker tracker(path());
         tracker.connect();
-        ASSERT_TRUE(tracker.isConnected);
-        EXPECT_EQ(tracker.database()->dataVersion, c.version);
-        EXPECT_EQ(userVersion(*tracker.database()), c.version);
-        EXPECT_TRUE(log.linesStartingWith("sleepTracker.databasePerformUpdate").isEmpty());
-        EXPECT_TRUE(log.linesStartingWith("events.").isEmpty());
+        EXPECT_TRUE(tracker.isConnected) << "the file itself was accepted";
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_TRUE(dialogs.shown().back().explanation.contains("this row stays"));
+        // No transaction is left open: a later row reaches the file.
+        QString error;
+        EXPECT_TRUE(tracker.writeEvent(fw::Date(), sleepTrackerDatabase::kTypeUserNote, "after", error));
     }
+    nocturoDatabase reopened;
+    reopened.setDatabaseFile(path());
+    ASSERT_TRUE(reopened.Connect());
+    EXPECT_EQ(names(reopened.SelectSQL("SELECT value FROM events WHERE type = 13 ORDER BY rowid")),
+              QStringList({"refuses to go", "stays behind it", "recent", "after"}));
+    EXPECT_EQ(reopened.SelectSQL("PRAGMA integrity_check").ColumnAt(0).StringValue(), "ok");
 }
 
 TEST_F(HistoryFile, OlderFileGainsWhatIsMissingAndKeepsItsRows)

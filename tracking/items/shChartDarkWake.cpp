@@ -10,12 +10,22 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-const char* const kRowSelect =
-    "SELECT events.rowid, events.*, sessions.*, sleepSessions.* FROM events LEFT JOIN sessions ON events.sessionUUID "
-    "= sessions.UUID LEFT JOIN sleepSessions on events.sessionUUID = sleepSessions.UUID WHERE ";
+const char* const kJoinedRows =
+    " FROM events LEFT JOIN sessions ON events.sessionUUID = sessions.UUID LEFT JOIN sleepSessions on "
+    "events.sessionUUID = sleepSessions.UUID WHERE ";
+
+// Where each line of a text begins, the first line at 0; lines end at a line feed.
+std::vector<qsizetype> lineStarts(const QByteArray& text)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1))
+        starts.push_back(end + 1);
+    return starts;
+}
 
 bool hasEnded(const QString& action)
 {
@@ -67,24 +77,35 @@ bool shChartDarkWake::networkWakeWeBelieve() const
 void shChartDarkWake::Event_collectInformation(nocturoDatabase& database)
 {
     {
-        fw::RowSet rows = database.SelectSQL(QLatin1String(kRowSelect) + QStringLiteral("events.rowid = ?;"), rowid);
+        fw::RowSet rows = database.SelectSQL(QStringLiteral("SELECT events.rowid, sessions.log")
+                                                 + QLatin1String(kJoinedRows) + QStringLiteral("events.rowid = ?;"),
+                                             rowid);
         if (rows.AfterLastRow())
             throw fw::DatabaseException(0, QStringLiteral("No dark wake with the rowid %1").arg(rowid));
         logData = rows.Column(QStringLiteral("log")).StringValue();
         readLogPointer(logData);
     }
+    // The sleep's log is read as its UTF-8 bytes and only the dark wake's own lines are
+    // decoded: the log holds every dark wake of the night, and each of them reads it.
     fw::RowSet parent = database.SelectSQL(
-        QLatin1String(kRowSelect) + QStringLiteral("events.sessionUUID = ? AND events.type = '2';"), logRecordSessionID);
+        QStringLiteral("SELECT events.rowid, CAST(sessions.log AS BLOB) AS log, sleepSessions.mAhAfter, "
+                       "sleepSessions.mAhBefore, sleepSessions.assertions")
+            + QLatin1String(kJoinedRows) + QStringLiteral("events.sessionUUID = ? AND events.type = '2';"),
+        logRecordSessionID);
     if (parent.AfterLastRow())
         throw fw::DatabaseException(0, QStringLiteral("No sleep with the UUID %1").arg(logRecordSessionID));
     parentRecordRowID = parent.Column(QStringLiteral("rowid")).Int64Value();
-    const QStringList parentLines = parent.Column(QStringLiteral("log")).StringValue().split(QLatin1Char('\n'));
-    const qint64 lastLine = parentLines.size() - 1;
+    const QByteArray parentLog = parent.Column(QStringLiteral("log")).BlobValue();
+    const std::vector<qsizetype> starts = lineStarts(parentLog);
+    const auto lastLine = static_cast<qint64>(starts.size()) - 1;
 
     QStringList lines;
     if (logRowStart < lastLine && logRowEnd <= lastLine) {
-        for (qint64 i = std::max<qint64>(logRowStart, 0); i <= logRowEnd; ++i)
-            lines << parentLines.at(i);
+        for (qint64 i = std::max<qint64>(logRowStart, 0); i <= logRowEnd; ++i) {
+            const qsizetype begin = starts[std::size_t(i)];
+            const qsizetype end = i < lastLine ? starts[std::size_t(i) + 1] - 1 : parentLog.size();
+            lines << QString::fromUtf8(parentLog.constData() + begin, end - begin);
+        }
         logData = lines.join(QLatin1Char('\n'));
     }
 

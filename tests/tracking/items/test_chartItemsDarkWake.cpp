@@ -126,6 +126,20 @@ TEST_F(chartDarkWakes, APointerOutsideTheLogGivesNoLines)
     }
 }
 
+TEST_F(chartDarkWakes, TheirLinesAreFoundWholeAmongTextInOtherScripts)
+{
+    const QStringList log = {
+        "2024-03-05 00:00:00 powerd:sleepWake] Entering Sleep state due to 'Zoë’s Mac ☾ 眠る'",
+        "2024-03-05 01:00:00 powerd:sleepWake] DarkWake from Deep Idle [CDNP] : due to Café ☕ Wi‑Fi",
+        "2024-03-05 01:00:40 powerd:sleepWake] Entering Sleep state due to 'Zoë’s Mac ☾'",
+    };
+    addSleep(log);
+    const auto item = loaded("Insomnia", 1, 2);
+    EXPECT_EQ(item->logData, log.mid(1).join('\n'));
+    EXPECT_EQ(item->wakeReason, "Café ☕ Wi‑Fi");
+    EXPECT_EQ(item->sleepReason, "Zoë’s Mac ☾");
+}
+
 TEST_F(chartDarkWakes, ADarkWakeThatDidNotSleepMergesItsCauses)
 {
     addSleep(kLog, "Listed by owning process:\n"
