@@ -10,9 +10,9 @@
 // and read the medians.
 #include "HistoryGenerator.h"
 
-#include "tracking/shChartDarkWake.h"
-#include "tracking/shChartNote.h"
-#include "tracking/shChartScreenEvent.h"
+#include "tracking/items/shChartDarkWake.h"
+#include "tracking/items/shChartNote.h"
+#include "tracking/items/shChartScreenEvent.h"
 #include "tracking/sleepTrackerDatabase.h"
 
 #include <QCoreApplication>
