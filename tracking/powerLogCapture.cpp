@@ -57,6 +57,19 @@ QString cutToBytes(const QString& text, qsizetype bytes)
     return QString::fromUtf8(utf8);
 }
 
+// What a failed run of the log tool says: its last line of output (the tool's message
+// comes after its heading lines), else why it did not run.
+QString failureText(const QString& output, const fw::Shell& tool)
+{
+    const QStringList lines = output.trimmed().split(QLatin1Char('\n'));
+    const QString last = lines.last().trimmed();
+    if (!last.isEmpty())
+        return last;
+    if (!tool.errorText().isEmpty())
+        return tool.errorText();
+    return QStringLiteral("the log tool ended with the code %1").arg(tool.ExitCode());
+}
+
 }
 
 powerLogCapture::powerLogCapture()
@@ -106,6 +119,15 @@ QStringList powerLogCapture::showArguments(qint64 powerDPID, const fw::Date& sta
     return arguments;
 }
 
+QString powerLogCapture::readBack(const fw::Date& start, const fw::Date& end, qint64 powerDPID, QString& failure)
+{
+    fw::Shell reader;
+    reader.Execute(logTool(), showArguments(powerDPID, start, end));
+    const QString text = withLineFeeds(reader.Result());
+    failure = reader.ExitCode() != 0 ? failureText(text, reader) : QString();
+    return text;
+}
+
 void powerLogCapture::setCapBytesForTesting(qsizetype bytes)
 {
     capOverride() = bytes;
@@ -116,6 +138,14 @@ void powerLogCapture::endAllCaptures()
     const std::set<powerLogCapture*> captures = liveCaptures();
     for (powerLogCapture* capture : captures)
         capture->endChild();
+}
+
+void powerLogCapture::endCaptureNow()
+{
+    if (!readBackEnd_)
+        readBackEnd_ = fw::Date();
+    if (collector_)
+        endChild();
 }
 
 bool powerLogCapture::isStreaming() const
@@ -130,9 +160,11 @@ QString powerLogCapture::capturedSoFar() const
 
 void powerLogCapture::collectDiagnosticMessagesStart(qint64 powerDPID)
 {
+    readBackEnd_.reset();
     if (collectLogOnWake() || collector_)
         return;
     captured_.clear();
+    streamFailure_.clear();
     streamed_ = true;
     collector_ = std::make_unique<fw::Shell>();
     collector_->setExecuteMode(fw::Shell::ExecuteModes::Asynchronous);
@@ -170,9 +202,13 @@ void powerLogCapture::endChild()
     liveCaptures().erase(this);
     if (!collector_)
         return;
+    collector_->Poll();
+    const bool endedByItself = !collector_->IsRunning();
     collector_->Close();
     collector_->Poll();
     captured_ = cutToBytes(collector_->Result(), capBytes());
+    if (endedByItself && collector_->ExitCode() != 0)
+        streamFailure_ = failureText(captured_, *collector_);
     // The completion handler talks only about a failed start, so it may go with the shell.
     collector_.reset();
 }
@@ -180,21 +216,22 @@ void powerLogCapture::endChild()
 QString powerLogCapture::collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID)
 {
     QString result;
-    if (collectLogOnWake()) {
-        const fw::Date end;
-        fw::Shell reader;
-        reader.Execute(logTool(), showArguments(powerDPID, startDateTime, end));
-        result = withLineFeeds(reader.Result());
-    }
+    failure_.clear();
+    if (collectLogOnWake())
+        result = readBack(startDateTime, readBackEnd_.value_or(fw::Date()), powerDPID, failure_);
+    readBackEnd_.reset();
     if (collector_) {
         if (KIV::useDetailedLogging)
             KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesEnd ended capturing diagnostic messages "
                                     "via NSTask"));
         endChild();
     }
-    if (streamed_)
+    if (streamed_) {
         result = captured_;
+        failure_ = streamFailure_;
+    }
     captured_.clear();
+    streamFailure_.clear();
     streamed_ = false;
     return result;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class powerLogCapture {
 public:
@@ -37,6 +38,16 @@ public:
     // back, and returns the captured text (empty when nothing was captured). The
     // streamed text wins over the read-back one.
     QString collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID);
+    // Why the text the last end returned is no log: the tool's own message when it
+    // refused (a Mac whose user may not read the system log), could not run or failed;
+    // empty after a capture that worked. A stream ends only when it is ended, so one
+    // that ended by itself with an error failed.
+    QString captureFailure() const { return failure_; }
+
+    // The sleep is over for the log (the next one begins): a stream ends now and keeps
+    // what it captured, and a read-back at the end reads no further than now, so the
+    // next sleep's lines stay that sleep's.
+    void endCaptureNow();
 
     bool isStreaming() const;
     // What the running child has written so far, without ending it.
@@ -46,6 +57,9 @@ public:
     // both select the daemon's lines by subsystem.
     static QStringList streamArguments(qint64 powerDPID, bool moreDetailedRecording);
     static QStringList showArguments(qint64 powerDPID, const fw::Date& start, const fw::Date& end);
+    // Runs `log show` for the span and returns its output with line feeds; `failure`
+    // gets the tool's message when it failed, else is emptied.
+    static QString readBack(const fw::Date& start, const fw::Date& end, qint64 powerDPID, QString& failure);
     // The tool as the Mac names it; the tool table maps it to the one that runs.
     static QString logTool() { return QStringLiteral("/usr/bin/log"); }
 
@@ -69,4 +83,9 @@ private:
     QString captured_;
     // A stream ran during this sleep; its text wins over a read-back.
     bool streamed_ = false;
+    // Where a read-back ends when the capture was ended early.
+    std::optional<fw::Date> readBackEnd_;
+    // Why the stream failed, once its child has ended.
+    QString streamFailure_;
+    QString failure_;
 };

@@ -9,11 +9,15 @@
 #include "fw/UserDefaults.h"
 #include "kit/KIVHelpers.h"
 #include "kit/KIVErrorDialogs.h"
+#include "kit/KIVRelativeDates.h"
+
+#include <cmath>
 #include "kit/KIVSystem.h"
 #include "platform/RunningApplications.h"
 #include "platform/Services.h"
-#include "tracking/darkWakeSession.h"
+#include "tracking/analysisResults.h"
 #include "tracking/dozoveDararOdazuvazod.h"
+#include "tracking/historyTransaction.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/powerSourceReadings.h"
@@ -33,34 +37,6 @@ fw::UserDefaults& defaults()
 {
     return fw::UserDefaults::standardUserDefaults();
 }
-
-// Where the log parser's findings go: the history rows and stretches through the
-// session's tracker, the warnings through the session, the bad sleeps to the application.
-class parserResults : public powerLogParser::host {
-public:
-    explicit parserResults(sleepTracker& tracker,
-                           std::function<void(const QString&, qint64, const QString&)> notify)
-        : tracker_(tracker), notify_(std::move(notify))
-    {
-    }
-
-    void writeEvent(const fw::Date& date, qint64 type, const QString& value, const QString& sessionUUID,
-                    qint64 options) override
-    {
-        QString error;
-        tracker_.writeEvent(date, type, value, error, sessionUUID, options);
-    }
-    void storeDarkWake(const darkWakeStretch& stretch) override { darkWakeSession(tracker_, stretch).store(); }
-    void notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID) override
-    {
-        notify_(message, type, sessionUUID);
-    }
-    void raiseBadSleeps() override { trackingApplication::raiseBadSleeps(); }
-
-private:
-    sleepTracker& tracker_;
-    std::function<void(const QString&, qint64, const QString&)> notify_;
-};
 
 // The history the session writes to; a tracker that never connected has none.
 nocturoDatabase& historyOf(const sleepTracker& tracker)
@@ -121,6 +97,12 @@ void sessionTracker::setOLD_useHostShellForDiagnosticMessages(bool on)
 QString sessionTracker::kDatabaseErrorTitle()
 {
     return QStringLiteral("Weird database error, please report to Kelvane.");
+}
+
+QString sessionTracker::kLogCaptureFailedText()
+{
+    return QStringLiteral("The power log of the sleep that began at %1 could not be read, so its dark wakes are not "
+                          "known: %2");
 }
 
 QString sessionTracker::kNotificationCaptionLongInsomnia()
@@ -213,10 +195,62 @@ void sessionTracker::stopTracking()
         KIV::log(QStringLiteral("sessionTracker.stopTracking"));
     CPUTimeDuringSleep = double(fw::Ticks()) - CPUTimeDuringSleep;
     endDate = fw::Date();
+    takeSleepReason();
+    sleepsStartedAtEnd_ = tracker->sleepsStarted();
     sleepController_->stop();
     const std::shared_ptr<sessionTracker> self = shared_from_this();
-    fw::CallLater(kCompletionDelayMilliseconds, static_cast<QObject*>(nullptr), [self] { self->stopTrackingDelayed(); });
+    completionCall_ = fw::CallLater(kCompletionDelayMilliseconds, static_cast<QObject*>(nullptr), [self] {
+        self->completionCall_ = 0;
+        self->stopTrackingDelayed();
+    });
     sessionDuration = endDate.TotalSeconds() - startDateTime.TotalSeconds();
+}
+
+void sessionTracker::takeSleepReason()
+{
+    // Taken now, on the main thread, and kept with this session: by the time its analysis
+    // runs the next sleep may have begun and put its own reason in the tracker and the
+    // registry.
+    sleepReason = tracker->lastSleepReason;
+    tracker->lastSleepReason.clear();
+    if (!sleepReason.isEmpty())
+        return;
+    if (const std::optional<QVariantMap> rootDomain =
+            platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"))) {
+        const QVariant registered = rootDomain->value(QStringLiteral("Last Sleep Reason"));
+        if (registered.typeId() == QMetaType::QString)
+            sleepReason = registered.toString();
+    }
+}
+
+sessionTracker::readingsAfter sessionTracker::readingsNow()
+{
+    readingsAfter now;
+    qint64 unusedOptimized = 0;
+    qint64 unusedHealth = 0;
+    const powerSourceReadings readings;
+    readings.currentPowerSourceAndBatteryStats(now.powerSource, now.charge, unusedOptimized, unusedHealth);
+    now.hasBattery = readings.currentBatterymAh(now.battery);
+    return now;
+}
+
+void sessionTracker::nextSleepBegins()
+{
+    if (completionCall_ == 0)
+        return;
+    capture_.endCaptureNow();
+    // The completion would read the battery during the next sleep; the last readings
+    // before it are this sleep's.
+    readingsAtNextSleep_ = readingsNow();
+}
+
+void sessionTracker::completeAtQuit()
+{
+    if (completionCall_ == 0)
+        return;
+    fw::CancelCallLater(completionCall_);
+    completionCall_ = 0;
+    stopTrackingDelayed();
 }
 
 void sessionTracker::stopTrackingDelayed()
@@ -226,15 +260,21 @@ void sessionTracker::stopTrackingDelayed()
         trackingApplication::methodTrail(context, QStringLiteral("collect power information"));
     nocturoDatabase& database = historyOf(*tracker);
 
-    QString powerSourceNow;
-    double chargeNow = 0;
-    qint64 unusedOptimized = 0;
-    qint64 unusedHealth = 0;
-    powerSourceReadings().currentPowerSourceAndBatteryStats(powerSourceNow, chargeNow, unusedOptimized, unusedHealth);
+    const readingsAfter after = readingsAtNextSleep_ ? *readingsAtNextSleep_ : readingsNow();
+    const QString& powerSourceNow = after.powerSource;
+    const double chargeNow = after.charge;
 
     trackingApplication::checkpoint(trail, QStringLiteral("End collection of diagnostic messages"));
     sleepLog = capture_.collectDiagnosticMessagesEnd(startDateTime, trackingApplication::current().powerDPID());
+    logCaptureFailure = capture_.captureFailure();
+    if (!logCaptureFailure.isEmpty())
+        KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed the power log could not be read: ") +
+                 logCaptureFailure);
 
+    // The session's completed rows go in one transaction; the log is stored durably
+    // before the analysis starts, so a sleep whose analysis is cut short can be analysed
+    // again from it.
+    std::optional<historyTransaction> transaction(std::in_place, database);
     trackingApplication::checkpoint(trail, QStringLiteral("Update session info record"));
     try {
         fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
@@ -254,6 +294,7 @@ void sessionTracker::stopTrackingDelayed()
         }
         rows.Close();
     } catch (const fw::DatabaseException& e) {
+        transaction->afterFailure();
         showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
     }
 
@@ -298,10 +339,11 @@ void sessionTracker::stopTrackingDelayed()
     }
 
     trackingApplication::checkpoint(trail, QStringLiteral("Update battery information"));
-    QVariantMap battery;
-    if (powerSourceReadings().currentBatterymAh(battery)) {
+    if (after.hasBattery) {
+        const QVariantMap& battery = after.battery;
         const qint64 invalidWakeSeconds = battery.value(QStringLiteral("BatteryInvalidWakeSeconds")).toLongLong();
-        if (invalidWakeSeconds > 0)
+        // Once the next sleep has begun, the battery's readings belong to that sleep.
+        if (invalidWakeSeconds > 0 && tracker->sleepsStarted() == sleepsStartedAtEnd_)
             tracker->timedBatteryUpdatesAdd(UUID, double(invalidWakeSeconds));
         try {
             fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
@@ -312,10 +354,12 @@ void sessionTracker::stopTrackingDelayed()
             }
             rows.Close();
         } catch (const fw::DatabaseException& e) {
+            transaction->afterFailure();
             showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
                                              "for "), UUID, context, e);
         }
     }
+    transaction.reset();
 
     trackingApplication::checkpoint(trail, QStringLiteral("Begin threaded processing data"));
     if (!processingThread_) {
@@ -352,7 +396,7 @@ void sessionTracker::processingThreadRun(fw::Thread& thread)
         fw::reportUnhandledException(failure);
 }
 
-void sessionTracker::processSleepLog(const QString& log, qint64& count, double& total)
+void sessionTracker::processSleepLog(const QString& log, qint64& count, double& total, powerLogParser::host& results)
 {
     powerLogParser::session sleep;
     sleep.UUID = UUID;
@@ -364,9 +408,6 @@ void sessionTracker::processSleepLog(const QString& log, qint64& count, double& 
     sleep.darkWakesTooLong = darkWakesTooLong;
     sleep.darkWakesByBluetooth = darkWakesByBluetooth;
     sleep.hasError = hasError;
-    parserResults results(*tracker, [this](const QString& message, qint64 type, const QString& sessionUUID) {
-        notifiyUserOfSleepingIssue(message, type, sessionUUID);
-    });
     // The fields the parser changes are taken back even when it fails half-way.
     struct takeBack {
         sessionTracker& to;
@@ -387,31 +428,42 @@ void sessionTracker::processData()
     static const QString context = QStringLiteral("sessionTracker.processData");
     qint64 darkWakeCount = 0;
     double darkWakeTotalTime = 0;
-    processSleepLog(sleepLog, darkWakeCount, darkWakeTotalTime);
+    analysisResults results(
+        *tracker,
+        [this](const QString& message, qint64 type, const QString& sessionUUID) {
+            notifiyUserOfSleepingIssue(message, type, sessionUUID);
+        },
+        analysedAtLaunch_);
+    // A capture the log tool refused holds the tool's message, not the sleep: parsed, it
+    // would read as a sleep that never happened.
+    const bool haveLog = logCaptureFailure.isEmpty();
+    if (haveLog)
+        processSleepLog(sleepLog, darkWakeCount, darkWakeTotalTime, results);
 
-    const std::optional<QVariantMap> rootDomain = platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"));
+    // Nothing below yields until the results are stored.
+    std::optional<QVariantMap> rootDomain;
+    if (!analysedAtLaunch_)
+        rootDomain = platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"));
     const QString wakeReason = rootDomain ? rootDomain->value(QStringLiteral("Wake Reason")).toString() : QString();
     const QString wakeType = rootDomain ? rootDomain->value(QStringLiteral("Wake Type")).toString() : QString();
 
-    const QString wakeReasonDiscovered = shChartScreenEvent::discoverWakeReason_jun22(wakeReason, sleepLog);
+    const QString wakeReasonDiscovered =
+        shChartScreenEvent::discoverWakeReason_jun22(wakeReason, haveLog ? sleepLog : QString());
 
-    QString sleepReason;
-    if (!tracker->lastSleepReason.isEmpty()) {
-        sleepReason = tracker->lastSleepReason;
-        tracker->lastSleepReason.clear();
-    } else if (rootDomain) {
-        const QVariant registered = rootDomain->value(QStringLiteral("Last Sleep Reason"));
-        if (registered.typeId() == QMetaType::QString)
-            sleepReason = registered.toString();
-    }
-
-    ns::Ref<ns::MutableDictionary> diagnostics = ns::MutableDictionary::withCapacity(5);
-    diagnostics->setObject(ns::Number::withDouble(CPUTimeDuringSleep / 60.0).get(), QStringLiteral("CPUTimeAsSeconds"));
+    ns::Ref<ns::MutableDictionary> diagnostics = ns::MutableDictionary::withCapacity(7);
+    if (!analysedAtLaunch_)
+        diagnostics->setObject(ns::Number::withDouble(CPUTimeDuringSleep / 60.0).get(),
+                               QStringLiteral("CPUTimeAsSeconds"));
     diagnostics->setObject(ns::Number::withDouble(double(sleepLog.toUtf8().size())).get(), QStringLiteral("logLength"));
     if ((optionsFromTracker & 4) == 4)
         diagnostics->setObject(ns::Number::withBool(true).get(), QStringLiteral("Collated Tracking"));
     diagnostics->setObject(Foundation::NSString(wakeReason).get(), QStringLiteral("Wake Reason"));
     diagnostics->setObject(Foundation::NSString(wakeType).get(), QStringLiteral("Wake Type"));
+    if (!haveLog)
+        diagnostics->setObject(Foundation::NSString(logCaptureFailure).get(),
+                               QString::fromLatin1(kDiagnosticLogCaptureFailure));
+    if (analysedAtLaunch_)
+        diagnostics->setObject(ns::Number::withBool(true).get(), QString::fromLatin1(kDiagnosticCompletedAtLaunch));
     settings->setObject(diagnostics.get(), QString::fromLatin1(settingsSnapshot::kDiagnosticInfo));
 
     QString settingsText;
@@ -424,22 +476,38 @@ void sessionTracker::processData()
         KIV::msgBoxError(QStringLiteral("Unable to convert the settings to XML"),
                                  error ? error->localizedDescription() : QString(), context);
 
-    try {
-        fw::RowSet rows = historyOf(*tracker).SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
-        if (!rows.AfterLastRow()) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("settings"), settingsText);
-            rows.setColumn(QStringLiteral("wakeReason"), wakeReason);
-            rows.setColumn(QStringLiteral("wakeReasonDiscovered"), wakeReasonDiscovered);
-            rows.setColumn(QStringLiteral("darkWakeCount"), darkWakeCount);
-            rows.setColumn(QStringLiteral("darkWakeTotalTime"), darkWakeTotalTime);
-            rows.setColumn(QStringLiteral("sleepReason"), sleepReason);
-            rows.SaveRow();
+    results.store([&] {
+        bool written = !storeEndAtLaunch_ || storeEndAtLaunch(results.lastBatteryCharge());
+        if (!haveLog) {
+            QString ignored;
+            written = tracker->writeEvent(endDate, sleepTrackerDatabase::kTypeError,
+                                          kLogCaptureFailedText().arg(KIV::abbreviatedDateAndTime(startDateTime),
+                                                                      logCaptureFailure),
+                                          ignored)
+                      && written;
         }
-        rows.Close();
-    } catch (const fw::DatabaseException& e) {
-        showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), UUID, context, e);
-    }
+        try {
+            fw::RowSet rows = historyOf(*tracker).SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+            if (!rows.AfterLastRow()) {
+                rows.EditRow();
+                rows.setColumn(QStringLiteral("settings"), settingsText);
+                rows.setColumn(QStringLiteral("wakeReason"), wakeReason);
+                rows.setColumn(QStringLiteral("wakeReasonDiscovered"), wakeReasonDiscovered);
+                rows.setColumn(QStringLiteral("darkWakeCount"), darkWakeCount);
+                rows.setColumn(QStringLiteral("darkWakeTotalTime"), darkWakeTotalTime);
+                rows.setColumn(QStringLiteral("sleepReason"), sleepReason);
+                rows.SaveRow();
+            }
+            rows.Close();
+        } catch (const fw::DatabaseException& e) {
+            showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), UUID, context, e);
+            return false;
+        }
+        return written;
+    });
+
+    if (analysedAtLaunch_)
+        return;
 
     sleepAnalysis::sleepFacts facts;
     facts.sessionDuration = sessionDuration;
@@ -461,6 +529,62 @@ void sessionTracker::processData()
         KIV::log(context);
     if (hasError)
         trackingApplication::current().beep();
+}
+
+void sessionTracker::analyseAtLaunch(bool storeEnd)
+{
+    analysedAtLaunch_ = true;
+    storeEndAtLaunch_ = storeEnd;
+    if (!settings)
+        settings = ns::MutableDictionary::withCapacity(1);
+    processData();
+}
+
+bool sessionTracker::storeEndAtLaunch(std::optional<double> lastBatteryCharge)
+{
+    static const QString context = QStringLiteral("sleepTracker.completeUnfinishedSessions");
+    nocturoDatabase& database = historyOf(*tracker);
+    const double chargeAfter = lastBatteryCharge.value_or(batteryChargeStart);
+    try {
+        fw::RowSet session = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
+        if (!session.AfterLastRow()) {
+            session.EditRow();
+            session.setColumn(QStringLiteral("log"), sleepLog);
+            session.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
+            session.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
+            session.setColumn(QStringLiteral("batteryAfter"), chargeAfter);
+            session.SaveRow();
+        }
+        session.Close();
+
+        fw::RowSet start = database.SelectSQL(
+            QStringLiteral("SELECT rowid, options FROM events WHERE sessionUUID = ? AND type = ? AND value = '0';"),
+            UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        if (!start.AfterLastRow() && start.Column(QStringLiteral("options")).IntegerValue() == 0) {
+            start.EditRow();
+            start.setColumn(QStringLiteral("options"), optionsFromTracker);
+            start.SaveRow();
+        }
+        start.Close();
+
+        // The mAh after the sleep were never read: they follow the charge in percent.
+        fw::RowSet sleep = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+        if (!sleep.AfterLastRow() && !sleep.Column(QStringLiteral("mAhBefore")).IsNull()
+            && !sleep.Column(QStringLiteral("mAhCapacity")).IsNull()) {
+            const double mAhBefore = sleep.Column(QStringLiteral("mAhBefore")).DoubleValue();
+            const double capacity = sleep.Column(QStringLiteral("mAhCapacity")).DoubleValue();
+            sleep.EditRow();
+            sleep.setColumn(QStringLiteral("mAhAfter"),
+                            qint64(std::lround(mAhBefore + (chargeAfter - batteryChargeStart) / 100.0 * capacity)));
+            sleep.SaveRow();
+        }
+        sleep.Close();
+    } catch (const fw::DatabaseException& e) {
+        KIV::log(context + QStringLiteral(" unable to store the end of the sleep ") + UUID + QStringLiteral(": ")
+                 + sleepTrackerDatabase::errorText(e));
+        return false;
+    }
+    return true;
 }
 
 void sessionTracker::notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID)
