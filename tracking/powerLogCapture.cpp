@@ -57,6 +57,25 @@ QString cutToBytes(const QString& text, qsizetype bytes)
     return QString::fromUtf8(utf8);
 }
 
+// The text up to its first entry line dated after `end`'s second. Entry lines begin with
+// their local time, "YYYY-MM-DD HH:MM:SS", which compares as text; the tool's heading
+// lines have none.
+QString linesUntil(const QString& text, const fw::Date& end)
+{
+    const QString last = end.SQLDateTime();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
+        const QStringView line = QStringView(text).mid(at, lineEnd < 0 ? text.size() - at : lineEnd - at);
+        if (line.size() >= 19 && line.at(4) == QLatin1Char('-') && line.left(19).compare(last) > 0)
+            return text.left(at);
+        if (lineEnd < 0)
+            break;
+        at = lineEnd + 1;
+    }
+    return text;
+}
+
 // What a failed run of the log tool says: its last line of output (the tool's message
 // comes after its heading lines), else why it did not run.
 QString failureText(const QString& output, const fw::Shell& tool)
@@ -142,15 +161,13 @@ void powerLogCapture::endAllCaptures()
 
 void powerLogCapture::endCaptureNow()
 {
-    if (!readBackEnd_)
-        readBackEnd_ = fw::Date();
-    if (collector_)
-        endChild();
+    if (!captureEnd_)
+        captureEnd_ = fw::Date();
 }
 
 bool powerLogCapture::isStreaming() const
 {
-    return collector_ != nullptr;
+    return collector_ && collector_->IsRunning();
 }
 
 QString powerLogCapture::capturedSoFar() const
@@ -160,7 +177,7 @@ QString powerLogCapture::capturedSoFar() const
 
 void powerLogCapture::collectDiagnosticMessagesStart(qint64 powerDPID)
 {
-    readBackEnd_.reset();
+    captureEnd_.reset();
     if (collectLogOnWake() || collector_)
         return;
     captured_.clear();
@@ -168,10 +185,13 @@ void powerLogCapture::collectDiagnosticMessagesStart(qint64 powerDPID)
     streamed_ = true;
     collector_ = std::make_unique<fw::Shell>();
     collector_->setExecuteMode(fw::Shell::ExecuteModes::Asynchronous);
-    collector_->setCompletedHandler([](fw::Shell& shell) {
+    collector_->setCompletedHandler([this](fw::Shell& shell) {
         if (shell.ExitCode() == fw::Shell::kNotFound || shell.ExitCode() == fw::Shell::kCannotExecute)
             KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesStart unable to use NSTask as the error \"") +
                      shell.errorText() + QStringLiteral("\" occured."));
+        // A stream runs until it is ended: one that ended by itself with an error failed.
+        if (shell.ExitCode() != 0)
+            streamFailure_ = failureText(shell.Result(), shell);
     });
     collector_->Execute(logTool(), streamArguments(powerDPID, moreDetailedRecording()));
     liveCaptures().insert(this);
@@ -202,13 +222,11 @@ void powerLogCapture::endChild()
     liveCaptures().erase(this);
     if (!collector_)
         return;
+    // A child that ended by itself reports it first, through the completion handler.
     collector_->Poll();
-    const bool endedByItself = !collector_->IsRunning();
     collector_->Close();
     collector_->Poll();
     captured_ = cutToBytes(collector_->Result(), capBytes());
-    if (endedByItself && collector_->ExitCode() != 0)
-        streamFailure_ = failureText(captured_, *collector_);
     // The completion handler talks only about a failed start, so it may go with the shell.
     collector_.reset();
 }
@@ -218,8 +236,7 @@ QString powerLogCapture::collectDiagnosticMessagesEnd(const fw::Date& startDateT
     QString result;
     failure_.clear();
     if (collectLogOnWake())
-        result = readBack(startDateTime, readBackEnd_.value_or(fw::Date()), powerDPID, failure_);
-    readBackEnd_.reset();
+        result = readBack(startDateTime, captureEnd_.value_or(fw::Date()), powerDPID, failure_);
     if (collector_) {
         if (KIV::useDetailedLogging)
             KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesEnd ended capturing diagnostic messages "
@@ -227,9 +244,10 @@ QString powerLogCapture::collectDiagnosticMessagesEnd(const fw::Date& startDateT
         endChild();
     }
     if (streamed_) {
-        result = captured_;
+        result = captureEnd_ ? linesUntil(captured_, *captureEnd_) : captured_;
         failure_ = streamFailure_;
     }
+    captureEnd_.reset();
     captured_.clear();
     streamFailure_.clear();
     streamed_ = false;

@@ -44,11 +44,13 @@ public:
     // that ended by itself with an error failed.
     QString captureFailure() const { return failure_; }
 
-    // The sleep is over for the log (the next one begins): a stream ends now and keeps
-    // what it captured, and a read-back at the end reads no further than now, so the
-    // next sleep's lines stay that sleep's.
+    // The sleep is over for the log (the next one begins): the text returned at the end
+    // stops at the last line of this second, so that the next sleep's lines stay that
+    // sleep's. A stream goes on until the end all the same, so that lines it has not
+    // read yet are not lost.
     void endCaptureNow();
 
+    // A stream's child is running.
     bool isStreaming() const;
     // What the running child has written so far, without ending it.
     QString capturedSoFar() const;
@@ -83,8 +85,8 @@ private:
     QString captured_;
     // A stream ran during this sleep; its text wins over a read-back.
     bool streamed_ = false;
-    // Where a read-back ends when the capture was ended early.
-    std::optional<fw::Date> readBackEnd_;
+    // Where the capture ends when the next sleep began before its end.
+    std::optional<fw::Date> captureEnd_;
     // Why the stream failed, once its child has ended.
     QString streamFailure_;
     QString failure_;

@@ -84,6 +84,7 @@ logFacts readLog(const QString& log)
     static const QString sleepWake = QStringLiteral("powerd:sleepWake]");
     static const QString sleepEntry = QStringLiteral("Entering Sleep state due to '");
     logFacts facts;
+    bool sawSleepEntry = false;
     qsizetype at = 0;
     while (at < log.size()) {
         qsizetype end = log.indexOf(QLatin1Char('\n'), at);
@@ -96,16 +97,18 @@ logFacts readLog(const QString& log)
         facts.lastLine = date;
         if (!line.contains(sleepWake))
             continue;
-        if (facts.sleepReason.isEmpty()) {
-            const qsizetype reason = line.indexOf(sleepEntry);
-            if (reason >= 0) {
-                const qsizetype from = reason + sleepEntry.size();
-                const qsizetype quote = line.indexOf(QLatin1Char('\''), from);
-                if (quote > from)
-                    facts.sleepReason = line.mid(from, quote - from);
-            }
+        const qsizetype reason = line.indexOf(sleepEntry);
+        if (reason >= 0 && !sawSleepEntry) {
+            sawSleepEntry = true;
+            const qsizetype from = reason + sleepEntry.size();
+            const qsizetype quote = line.indexOf(QLatin1Char('\''), from);
+            if (quote > from)
+                facts.sleepReason = line.mid(from, quote - from);
         }
-        if (line.contains(QStringLiteral("Wake from ")) && !line.contains(QStringLiteral("DarkWake from "))) {
+        // A wake before the sleep's first sleep entry is the one that ended the sleep
+        // before it, in the same second as this one's start.
+        if (sawSleepEntry && line.contains(QStringLiteral("Wake from "))
+            && !line.contains(QStringLiteral("DarkWake from "))) {
             facts.wake = date;
             facts.wakeLineEnd = end;
             return facts;
@@ -146,6 +149,8 @@ void sleepTracker::completeUnfinishedSessions()
         }
     }
 
+    if (sleeps.empty())
+        return;
     for (const unfinishedSleep& sleep : sleeps) {
         try {
             completeUnfinishedSession(sleep.startRow, sleep.UUID, sleep.start, sleep.end, sleep.log,
@@ -155,6 +160,8 @@ void sleepTracker::completeUnfinishedSessions()
                      + QStringLiteral(": ") + errorText(e));
         }
     }
+    KIV::log(QStringLiteral("sleepTracker.completeUnfinishedSessions completed %1 sleep(s) left unfinished")
+                 .arg(sleeps.size()));
 }
 
 void sleepTracker::completeUnfinishedSession(qint64 startRow, const QString& UUID, const fw::Date& start,
