@@ -38,12 +38,14 @@ void analysisResults::raiseBadSleeps()
         warnings_.push_back([] { trackingApplication::raiseBadSleeps(); });
 }
 
-void analysisResults::store(const std::function<bool()>& sessionRows)
+void analysisResults::store(const std::function<bool()>& before, const std::function<bool()>& after)
 {
     if (!tracker_.database())
         throw std::logic_error("analysisResults.store without an open history database");
     {
         historyTransaction transaction(*tracker_.database());
+        if (before && !before())
+            transaction.afterFailure();
         for (const auto& row : rows_) {
             bool written = true;
             if (const auto* event = std::get_if<eventRow>(&row)) {
@@ -57,7 +59,7 @@ void analysisResults::store(const std::function<bool()>& sessionRows)
                 transaction.afterFailure();
         }
         rows_.clear();
-        if (sessionRows && !sessionRows())
+        if (after && !after())
             transaction.afterFailure();
     }
     const std::vector<std::function<void()>> warnings = std::move(warnings_);

@@ -36,11 +36,12 @@ public:
     // The charge of the last battery row the parse found, if any.
     std::optional<double> lastBatteryCharge() const { return lastBatteryCharge_; }
 
-    // Writes the collected rows in their order, then `sessionRows`, in one transaction.
-    // A row that fails is handled as on its own (an event ignored, a stretch's sessions
-    // row logged) and what was written before it is committed; `sessionRows` reports
-    // its own failures and answers false after one. Then the warnings go out.
-    void store(const std::function<bool()>& sessionRows);
+    // Writes `before`, the collected rows in their order, then `after`, in one
+    // transaction. A row that fails is handled as on its own (an event ignored, a
+    // stretch's sessions row logged) and what was written before it is committed;
+    // `before` and `after` report their own failures and answer false after one. Then
+    // the warnings go out.
+    void store(const std::function<bool()>& before, const std::function<bool()>& after);
 
 private:
     struct eventRow {

@@ -17,7 +17,6 @@
 #include "platform/Services.h"
 #include "tracking/analysisResults.h"
 #include "tracking/dozoveDararOdazuvazod.h"
-#include "tracking/historyTransaction.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/powerSourceReadings.h"
@@ -49,6 +48,12 @@ nocturoDatabase& historyOf(const sleepTracker& tracker)
 QString rowOfSessionSelect(const QString& table)
 {
     return QStringLiteral("SELECT rowid,* FROM ") + table + QStringLiteral(" WHERE UUID = ?;");
+}
+
+// The sleep's start row.
+QString startRowSelect()
+{
+    return QStringLiteral("SELECT rowid,* FROM events WHERE sessionUUID = ? AND type = ?;");
 }
 
 }
@@ -271,39 +276,23 @@ void sessionTracker::stopTrackingDelayed()
         KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed the power log could not be read: ") +
                  logCaptureFailure);
 
-    // The session's completed rows go in one transaction; the log is stored durably
-    // before the analysis starts, so a sleep whose analysis is cut short can be analysed
-    // again from it.
-    std::optional<historyTransaction> transaction(std::in_place, database);
+    // The completed rows are not written here: they go into the analysis's transaction,
+    // so that one sleep costs one write to the disk. A sleep whose analysis is cut short
+    // is then found at the next launch as it was at its wake, with its log still in the
+    // system log.
+    completion_.emplace();
     trackingApplication::checkpoint(trail, QStringLiteral("Update session info record"));
-    try {
-        fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
-        // A row that could not be created at the start was reported then.
-        if (!rows.AfterLastRow()) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("log"), sleepLog);
-            rows.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
-            rows.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
-            rows.setColumn(QStringLiteral("batteryAfter"), chargeNow);
-            if (powerSourceNow != powerSourceStart) {
-                KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed ") + powerSourceNow +
-                                 QLatin1Char(' ') + powerSourceStart);
-                rows.setColumn(QStringLiteral("powerSourceMixed"), true);
-            }
-            rows.SaveRow();
-        }
-        rows.Close();
-    } catch (const fw::DatabaseException& e) {
-        transaction->afterFailure();
-        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
+    completion_->batteryAfter = chargeNow;
+    if (powerSourceNow != powerSourceStart) {
+        KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed ") + powerSourceNow + QLatin1Char(' ') +
+                 powerSourceStart);
+        completion_->powerSourceMixed = true;
     }
 
-    static const QString startRowSelect =
-        QStringLiteral("SELECT rowid,* FROM events WHERE sessionUUID = ? AND type = ?;");
     trackingApplication::checkpoint(trail, QStringLiteral("Get options from event record"));
     quint64 options = 0;
     {
-        fw::RowSet rows = database.SelectSQL(startRowSelect, UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        fw::RowSet rows = database.SelectSQL(startRowSelect(), UUID, qint64(sleepTrackerDatabase::kTypeScreen));
         if (!rows.AfterLastRow())
             options = quint64(rows.Column(QStringLiteral("options")).IntegerValue());
         rows.Close();
@@ -326,17 +315,8 @@ void sessionTracker::stopTrackingDelayed()
     }
     if (optionsFromTracker != 0)
         options += quint64(optionsFromTracker);
-
     trackingApplication::checkpoint(trail, QStringLiteral("Save options to event record"));
-    {
-        fw::RowSet rows = database.SelectSQL(startRowSelect, UUID, qint64(sleepTrackerDatabase::kTypeScreen));
-        if (!rows.AfterLastRow() && quint64(rows.Column(QStringLiteral("options")).IntegerValue()) != options) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("options"), qint64(options));
-            rows.SaveRow();
-        }
-        rows.Close();
-    }
+    completion_->options = qint64(options);
 
     trackingApplication::checkpoint(trail, QStringLiteral("Update battery information"));
     if (after.hasBattery) {
@@ -345,21 +325,8 @@ void sessionTracker::stopTrackingDelayed()
         // Once the next sleep has begun, the battery's readings belong to that sleep.
         if (invalidWakeSeconds > 0 && tracker->sleepsStarted() == sleepsStartedAtEnd_)
             tracker->timedBatteryUpdatesAdd(UUID, double(invalidWakeSeconds));
-        try {
-            fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
-            if (!rows.AfterLastRow()) {
-                rows.EditRow();
-                rows.setColumn(QStringLiteral("mAhAfter"), battery.value(QStringLiteral("charge")).toLongLong());
-                rows.SaveRow();
-            }
-            rows.Close();
-        } catch (const fw::DatabaseException& e) {
-            transaction->afterFailure();
-            showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
-                                             "for "), UUID, context, e);
-        }
+        completion_->mAhAfter = battery.value(QStringLiteral("charge")).toLongLong();
     }
-    transaction.reset();
 
     trackingApplication::checkpoint(trail, QStringLiteral("Begin threaded processing data"));
     if (!processingThread_) {
@@ -368,6 +335,64 @@ void sessionTracker::stopTrackingDelayed()
         processingThread_->setRunHandler([self](fw::Thread& thread) { self->processingThreadRun(thread); });
         processingThread_->Start();
     }
+}
+
+bool sessionTracker::storeCompletion()
+{
+    static const QString context = QStringLiteral("sessionTracker.stopTrackingDelayed");
+    if (!completion_)
+        return true;
+    const completedRows completion = *completion_;
+    completion_.reset();
+    nocturoDatabase& database = historyOf(*tracker);
+    bool written = true;
+    try {
+        fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
+        // A row that could not be created at the start was reported then.
+        if (!rows.AfterLastRow()) {
+            rows.EditRow();
+            rows.setColumn(QStringLiteral("log"), sleepLog);
+            rows.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
+            rows.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
+            rows.setColumn(QStringLiteral("batteryAfter"), completion.batteryAfter);
+            if (completion.powerSourceMixed)
+                rows.setColumn(QStringLiteral("powerSourceMixed"), true);
+            rows.SaveRow();
+        }
+        rows.Close();
+    } catch (const fw::DatabaseException& e) {
+        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
+        written = false;
+    }
+
+    // A failure here is no row's own: it ends the analysis, as it would have ended the
+    // completion.
+    {
+        fw::RowSet rows = database.SelectSQL(startRowSelect(), UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        if (!rows.AfterLastRow() && rows.Column(QStringLiteral("options")).IntegerValue() != completion.options) {
+            rows.EditRow();
+            rows.setColumn(QStringLiteral("options"), completion.options);
+            rows.SaveRow();
+        }
+        rows.Close();
+    }
+
+    if (completion.mAhAfter) {
+        try {
+            fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+            if (!rows.AfterLastRow()) {
+                rows.EditRow();
+                rows.setColumn(QStringLiteral("mAhAfter"), *completion.mAhAfter);
+                rows.SaveRow();
+            }
+            rows.Close();
+        } catch (const fw::DatabaseException& e) {
+            showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
+                                             "for "), UUID, context, e);
+            written = false;
+        }
+    }
+    return written;
 }
 
 void sessionTracker::processingThreadRun(fw::Thread& thread)
@@ -476,7 +501,7 @@ void sessionTracker::processData()
         KIV::msgBoxError(QStringLiteral("Unable to convert the settings to XML"),
                                  error ? error->localizedDescription() : QString(), context);
 
-    results.store([&] {
+    results.store([this] { return storeCompletion(); }, [&] {
         bool written = !storeEndAtLaunch_ || storeEndAtLaunch(results.lastBatteryCharge());
         if (!haveLog) {
             QString ignored;

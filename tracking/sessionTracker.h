@@ -131,6 +131,9 @@ private:
     static readingsAfter readingsNow();
 
     void takeSleepReason();
+    // The completion's rows; false after a failure it reported. A failure on the start
+    // row's options is not caught.
+    bool storeCompletion();
     // The completion's rows of a sleep completed at launch; false after a failure.
     bool storeEndAtLaunch(std::optional<double> lastBatteryCharge);
     void stopTrackingDelayed();
@@ -147,6 +150,14 @@ private:
     // The tracker's count of started sleeps when this one ended: a later sleep has begun
     // when it differs, and the battery then belongs to that sleep.
     qint64 sleepsStartedAtEnd_ = 0;
+    // What the completion found, stored with the analysis's rows.
+    struct completedRows {
+        double batteryAfter = 0;
+        bool powerSourceMixed = false;
+        qint64 options = 0;  // of the start row
+        std::optional<qint64> mAhAfter;
+    };
+    std::optional<completedRows> completion_;
     // Taken when the next sleep began before this one was completed.
     std::optional<readingsAfter> readingsAtNextSleep_;
     bool analysedAtLaunch_ = false;

@@ -70,11 +70,22 @@ void sleepTracker::connect()
 
 void sleepTracker::completePendingSessions(int limitMilliseconds)
 {
-    if (trackingIsActive && currentSession)
-        collatedEndTracking(QStringLiteral("the program's quit"));
+    // Nothing may leave here: the program is on its way out of its event loop. A failure
+    // goes to the exception report, as it would from the event loop.
+    try {
+        if (trackingIsActive && currentSession)
+            collatedEndTracking(QStringLiteral("the program's quit"));
+    } catch (...) {
+        fw::reportUnhandledException(std::current_exception());
+    }
     const std::vector<std::shared_ptr<sessionTracker>> pending = recordsToProcess_;
-    for (const std::shared_ptr<sessionTracker>& session : pending)
-        session->completeAtQuit();
+    for (const std::shared_ptr<sessionTracker>& session : pending) {
+        try {
+            session->completeAtQuit();
+        } catch (...) {
+            fw::reportUnhandledException(std::current_exception());
+        }
+    }
     // The analyses are cooperative threads: they go on only while the scheduler turns,
     // and the event loop has already ended.
     const QDeadlineTimer limit(limitMilliseconds);

@@ -209,15 +209,13 @@ TEST_F(SleepTrackerTest, OneSleepFromItsStartToItsAnalysis)
               1);
     EXPECT_EQ(application.statuses, QList<qint64>({1, 2, 0, 0}));
     ASSERT_EQ(tracker->recordsToProcess().size(), 1u);
-    const QString uuid = tracker->recordsToProcess().front()->UUID;
+    const std::shared_ptr<sessionTracker> ended = tracker->recordsToProcess().front();
+    const QString uuid = ended->UUID;
     EXPECT_EQ(uuid.size(), 36);
-    const auto storedLog = [&] {
-        return tracker->database()->SelectSQL("SELECT log FROM sessions WHERE UUID = ?", uuid).Column("log");
-    };
     clock.advance(sessionTracker::kCompletionDelayMilliseconds - 1);
-    EXPECT_TRUE(storedLog().IsNull()) << "the completion waits 3000 ms after the end of tracking";
+    EXPECT_TRUE(ended->sleepLog.isEmpty()) << "the completion waits 3000 ms after the end of tracking";
     clock.advance(1);
-    EXPECT_FALSE(storedLog().IsNull());
+    EXPECT_FALSE(ended->sleepLog.isEmpty());
     complete();
 
     EXPECT_TRUE(tracker->recordsToProcess().empty());
@@ -511,16 +509,16 @@ TEST_F(SleepTrackerTest, EachSleepKeepsItsOwnReasonAndRowsWhenTheNextBeginsDurin
     EXPECT_TRUE(startRow < stretches.ColumnAt(0).IntegerValue() || startRow > stretches.ColumnAt(1).IntegerValue());
 }
 
-TEST_F(SleepTrackerTest, TheCompletionAndTheAnalysisAreEachOneTransaction)
+TEST_F(SleepTrackerTest, ASleepsCompletionAndAnalysisAreOneTransaction)
 {
     sleepAndWake(8 * 3600);
     const quint32 atWake = transactionsSoFar();
-    clock.advance(sessionTracker::kCompletionDelayMilliseconds);
-    const quint32 completed = transactionsSoFar();
     complete();
-    EXPECT_EQ(completed - atWake, 1u) << "the log, the end, the options and the battery after";
-    EXPECT_EQ(transactionsSoFar() - completed, 1u) << "three stretches, a battery row and the results";
+    EXPECT_EQ(transactionsSoFar() - atWake, 1u)
+        << "the log, the end, the options, the battery after, three stretches, a battery row and the results";
     EXPECT_EQ(select("SELECT count(*) FROM events WHERE type = 5").ColumnAt(0).IntegerValue(), 3);
+    EXPECT_EQ(select("SELECT count(*) FROM sessions WHERE log IS NULL OR endTotalSeconds IS NULL").ColumnAt(0).IntegerValue(),
+              0);
 }
 
 TEST_F(SleepTrackerTest, AFailureInTheMiddleOfAnAnalysisKeepsWhatWasWrittenBeforeIt)
@@ -653,15 +651,22 @@ TEST_F(SleepTrackerTest, ASleepLeftUnfinishedIsCompletedAtTheNextConnect)
         const char* state;
         std::function<void()> reach;
         qint64 endSinceStart;  // seconds
+        const char* olderVersion = nullptr;  // what an older version had stored besides
     };
     // The copy's end: the wake row when there is one, else the wake line of the log.
     const Case cases[] = {
         {"asleep", [&] { post(platform::kWillSleepNotification); }, 8 * 3600},
         {"woken", [&] { sleepAndWake(2 * 3600); }, 2 * 3600},
-        {"completed", [&] {
+        {"being analysed", [&] {
              sleepAndWake(2 * 3600);
              clock.advance(sessionTracker::kCompletionDelayMilliseconds);
+             clock.turn();
          }, 2 * 3600},
+        // An older version stored the completion on its own, then the analysis's rows
+        // one by one.
+        {"completed, then cut short in its analysis", [&] { sleepAndWake(2 * 3600); }, 3 * 3600,
+         "UPDATE sessions SET log = ?, endTotalSeconds = ( SELECT startTotalSeconds + 10800 FROM events WHERE type = 2 "
+         "AND value = '0' AND sessionUUID = sessions.UUID ) WHERE UUID = ?"},
     };
     int copies = 0;
     for (const Case& c : cases) {
@@ -683,6 +688,8 @@ TEST_F(SleepTrackerTest, ASleepLeftUnfinishedIsCompletedAtTheNextConnect)
             crashed.setDatabaseFile(copy);
             crashed.Connect();
             testsupport::HistoryFixture(crashed).addDarkWake(uuid, fw::Date(), fw::Date(), "EC.LidOpen", 3, 4);
+            if (c.olderVersion)
+                crashed.ExecuteSQL(c.olderVersion, QString::fromUtf8(kNight), uuid);
         }
 
         auto relaunched = sleepTracker::create();
