@@ -10,13 +10,12 @@
 #include "kit/KIVHelpers.h"
 #include "kit/KIVErrorDialogs.h"
 #include "kit/KIVRelativeDates.h"
-
-#include <cmath>
 #include "kit/KIVSystem.h"
 #include "platform/RunningApplications.h"
 #include "platform/Services.h"
 #include "tracking/analysisResults.h"
 #include "tracking/dozoveDararOdazuvazod.h"
+#include "tracking/historyTransaction.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/powerSourceReadings.h"
@@ -25,6 +24,8 @@
 #include "tracking/sleepAnalysis.h"
 #include "tracking/sleepTracker.h"
 #include "tracking/trackingApplication.h"
+
+#include <cmath>
 
 namespace {
 
@@ -406,6 +407,17 @@ void sessionTracker::processingThreadRun(fw::Thread& thread)
             processData();
         } catch (...) {
             failure = std::current_exception();
+        }
+        // An analysis that failed before it stored anything still leaves its sleep
+        // completed.
+        if (completion_) {
+            try {
+                historyTransaction transaction(historyOf(*tracker));
+                storeCompletion();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
     }
     // Whatever the analysis did, the session is done with: it leaves the tracker and the

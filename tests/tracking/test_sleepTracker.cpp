@@ -411,6 +411,11 @@ TEST_F(SleepTrackerTest, AFailingAnalysisStillReleasesTheSession)
     EXPECT_EQ(recorder.names, QStringList({"asyncProgressView.show", "asyncProgressView.hide",
                                             "nocturo.sessionTracker.addedReocrds"}));
     EXPECT_EQ(uncaught, QStringList({"the registry is gone"})) << "the failure still reaches the exception report";
+    EXPECT_EQ(select("SELECT count(*) FROM sessions WHERE log IS NOT NULL AND endTotalSeconds IS NOT NULL")
+                  .ColumnAt(0)
+                  .IntegerValue(),
+              1)
+        << "the sleep is completed all the same";
 }
 
 TEST_F(SleepTrackerTest, ASessionThatCannotStartDoesNotLeaveTrackingOn)
