@@ -7,14 +7,16 @@
 // assertions at the start.
 // End (stopTracking, main thread): the end is fixed, the sleep actions are undone and the
 // completion is scheduled 3000 ms later.
-// Completion (main thread): the capture ends, the rows get the log, the end and the
-// battery after, the snapshot gets the sleep actions' status and whether the user woke
-// the Mac, the start row its option flags; then the analysis starts on the session's own
+// Completion (main thread): the capture ends, the log, the end, the battery after and
+// the start row's option flags are taken, the snapshot gets the sleep actions' status
+// and whether the user woke the Mac; then the analysis starts on the session's own
 // cooperative thread.
-// Analysis: the log is parsed into history rows, the wake classified, the snapshot and
-// results stored, and the user warned of sleep problems. Whatever happens in it, the
-// session then leaves its tracker and "asyncProgressView.hide" and
-// "nocturo.sessionTracker.addedReocrds" are posted.
+// Analysis: the log is parsed, the wake classified, and the completed rows, the parsed
+// rows, the snapshot and the results are stored in one transaction; then the user is
+// warned of sleep problems. Whatever happens in it, the session then leaves its tracker
+// and "asyncProgressView.hide" and "nocturo.sessionTracker.addedReocrds" are posted.
+// What belongs to the sleep is taken when it ends (its sleep reason) or when the next
+// sleep begins (its battery readings and the end of its log).
 #include "bridge/nsCollections.h"
 #include "fw/Database.h"
 #include "fw/Date.h"

@@ -64,8 +64,14 @@ void sleepTracker::Constructor()
 void sleepTracker::connect()
 {
     sleepTrackerDatabase::connect();
-    if (isConnected)
+    if (!isConnected)
+        return;
+    // The history is usable even when a sleep of an earlier run cannot be completed.
+    try {
         completeUnfinishedSessions();
+    } catch (const fw::DatabaseException& e) {
+        KIV::log(QStringLiteral("sleepTracker.completeUnfinishedSessions ") + errorText(e));
+    }
 }
 
 void sleepTracker::completePendingSessions(int limitMilliseconds)

@@ -1,32 +1,32 @@
 // Sleeps that a previous run of the program left unfinished.
 //
 // A run that quits completes its sleeps first (sleepTracker::completePendingSessions);
-// one that crashed, was killed or lost its power may stop at any moment of a sleep.
-// The completion and the analysis each store their rows in one transaction, so the
+// one that crashed, was killed or lost its power may stop at any moment of a sleep. A
+// sleep's completion and analysis are stored together in one transaction, so the
 // history holds every sleep in one of these states:
 //   asleep     the start row and the `sessions` and `sleepSessions` rows, no end;
 //   woken      the same and, after the start row, the wake row;
-//   completed  the `sessions` row has its end and its log, the analysis is not stored
-//              (`sleepSessions.darkWakeCount` is NULL);
 //   analysed   finished.
-// At connect, each sleep in one of the first three states is finished from what the
-// history and the power log still hold, and marked "Completed At Launch" in its
-// snapshot's "diagnosticInfo":
+// An older version stored the completion on its own and the analysis row by row, so its
+// files may also hold a sleep that is completed (its end and log stored) without its
+// analysis (`sleepSessions.darkWakeCount` is NULL), and some of that analysis's rows.
+//
+// At connect, each unfinished sleep is finished from what the history and the power log
+// still hold, and marked "Completed At Launch" in its snapshot's "diagnosticInfo":
 //   - its end is the time of the wake row that follows its start row (before the next
 //     sleep's start row); without one, the first wake line of the power log after the
-//     start; without one, the log's last line; without any line, its start, so that no
-//     time is claimed that nobody saw;
+//     sleep's first sleep entry; without one, the log's last line; without any line,
+//     its start, so that no time is claimed that nobody saw;
 //   - its log is the one stored at its completion, else what `log show` still gives for
 //     its span; a read-back the tool refuses is a failed capture, as at a wake;
 //   - the battery after it is the log's last battery reading, else the one at its start,
-//     and its mAh after follows from that charge and the capacity;
+//     and its mAh after follow from that charge and the capacity;
 //   - its sleep reason is the first sleep entry's in the log; the registry is not read
 //     (the wake it describes is long past), so the wake reason stays empty;
 //   - the analysis then stores its rows as at a wake, and warns nobody.
-// Rows that a cut-short analysis of an older version left (its stretches, its thermal
+// The rows a cut-short analysis of an older version left (its stretches, its thermal
 // row, the battery and power-source rows of its span) are removed first, so that each
 // is stored once.
-#include "fw/Text.h"
 #include "kit/KIVSystem.h"
 #include "tracking/historyTransaction.h"
 #include "tracking/powerLogCapture.h"
