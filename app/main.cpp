@@ -22,6 +22,8 @@ namespace {
 // the first window.
 class Nocturo final : public fw::Application {
 public:
+    ~Nocturo() override { QObject::disconnect(quitConnection_); }
+
     void Open() override
     {
         // Version flags, the native modules' class handles and the launch line come first:
@@ -35,6 +37,12 @@ public:
             tracker_->file = QDir(support.absoluteFilePath()).filePath(QStringLiteral("sleepHistory.sqlite"));
             tracker_->connect();
         }
+        // However the program ends (its last window closed, Quit, a signal routed to
+        // Quit), the sleeps it has seen are stored before the history closes.
+        quitConnection_ = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] {
+            if (tracker_)
+                tracker_->completePendingSessions();
+        });
 
         window_ = fw::Window::create<fw::Window>();
         window_->setWindowTitle(QStringLiteral("Nocturo"));
@@ -45,6 +53,7 @@ public:
 private:
     std::shared_ptr<sleepTracker> tracker_;
     QPointer<fw::Window> window_;
+    QMetaObject::Connection quitConnection_;
 };
 
 }

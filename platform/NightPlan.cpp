@@ -86,7 +86,7 @@ std::optional<NightPlan> NightPlan::fromArguments(const QStringList& arguments, 
             continue;
         }
         static const QStringList valued = {"--for", "--dark-wake", "--wake-reason", "--wake-type", "--sleep-reason",
-                                           "--battery-drop"};
+                                           "--battery-drop", "--hold"};
         if (!valued.contains(option)) {
             *error = QStringLiteral("unknown option %1").arg(option);
             return std::nullopt;
@@ -112,6 +112,13 @@ std::optional<NightPlan> NightPlan::fromArguments(const QStringList& arguments, 
             plan.wakeType = *value;
         } else if (option == QLatin1String("--sleep-reason")) {
             plan.sleepReason = *value;
+        } else if (option == QLatin1String("--hold")) {
+            const std::optional<qint64> hold = parseDuration(*value);
+            if (!hold) {
+                *error = QStringLiteral("--hold wants a duration like 30s, not \"%1\"").arg(*value);
+                return std::nullopt;
+            }
+            plan.holdSeconds = *hold;
         } else {
             bool ok = false;
             plan.batteryDrop = value->toInt(&ok);

@@ -28,6 +28,7 @@ struct NightPlan {
     bool userWake = true;
     bool thermal = false;
     bool slept = true;                     // false: the Mac never fell asleep
+    qint64 holdSeconds = 0;                // real time between the night and its wake
 
     // Reads the arguments of the `sleep` verb (everything after "sleep"); nullopt with a
     // message for arguments that do not describe a possible night.

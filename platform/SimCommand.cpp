@@ -36,6 +36,7 @@ const QString kUsage = QStringLiteral(
     "       nocturo-sim [--root DIR] sleep --for DURATION [--dark-wake AT,LENGTH,REASON]...\n"
     "                   [--wake-reason TEXT] [--wake-type TEXT] [--sleep-reason TEXT]\n"
     "                   [--battery-drop PERCENT] [--user-wake|--no-user-wake] [--thermal] [--no-sleep]\n"
+    "                   [--hold DURATION]\n"
     "       nocturo-sim [--root DIR] play [--pause DURATION] SCENARIO\n"
     "Durations read like 8h, 45m, 30s or 1h30m.\n");
 
@@ -245,6 +246,13 @@ std::optional<Failure> runSleep(const QString& root, const NightPlan& plan, qint
         &error);
     if (!woke)
         return Failure{1, error};
+
+    // Nocturo still sees the Mac asleep, for as long as it was asked to in real time.
+    if (plan.holdSeconds > 0) {
+        out << "Holding the Mac asleep for " << formatDuration(plan.holdSeconds) << ".\n";
+        out.flush();
+        QThread::sleep(plan.holdSeconds);
+    }
 
     for (const char* name : {kDidWakeNotification, kScreensDidWakeNotification})
         if (!client.post(QLatin1String(name), {}, &error))

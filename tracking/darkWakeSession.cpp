@@ -23,14 +23,14 @@ QString darkWakeSession::logLocator() const
            QLatin1Char('\t') + QString::number(stretch_.endLinePosition);
 }
 
-void darkWakeSession::store()
+bool darkWakeSession::store()
 {
     if (stored_)
-        return;
+        return true;
     stored_ = true;
 
     QString error;
-    tracker_.writeEvent(stretch_.startDateTime.value_or(fw::Date()), sleepTrackerDatabase::kTypeDarkWake,
+    const bool eventWritten = tracker_.writeEvent(stretch_.startDateTime.value_or(fw::Date()), sleepTrackerDatabase::kTypeDarkWake,
                         stretch_.startReason, error, stretch_.UUID, options());
 
     fw::DatabaseRow row;
@@ -48,5 +48,7 @@ void darkWakeSession::store()
     } catch (const fw::DatabaseException& e) {
         KIV::log(QStringLiteral("darkWakeSession.Destructor darkWake data, not written to datebase: ")
                  + sleepTrackerDatabase::errorText(e));
+        return false;
     }
+    return eventWritten;
 }

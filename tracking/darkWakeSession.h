@@ -22,8 +22,8 @@ public:
     // Writes the event row, then the sessions row. A failed event row is ignored; a
     // database error on the sessions row is logged and swallowed. A stretch is stored
     // once; later calls do nothing. A stretch without an end date keeps its end columns
-    // empty.
-    void store();
+    // empty. False when either row could not be written.
+    bool store();
 
 private:
     sleepTrackerDatabase& tracker_;

@@ -57,6 +57,38 @@ QString cutToBytes(const QString& text, qsizetype bytes)
     return QString::fromUtf8(utf8);
 }
 
+// The text up to its first entry line dated after `end`'s second. Entry lines begin with
+// their local time, "YYYY-MM-DD HH:MM:SS", which compares as text; the tool's heading
+// lines have none.
+QString linesUntil(const QString& text, const fw::Date& end)
+{
+    const QString last = end.SQLDateTime();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
+        const QStringView line = QStringView(text).mid(at, lineEnd < 0 ? text.size() - at : lineEnd - at);
+        if (line.size() >= 19 && line.at(4) == QLatin1Char('-') && line.left(19).compare(last) > 0)
+            return text.left(at);
+        if (lineEnd < 0)
+            break;
+        at = lineEnd + 1;
+    }
+    return text;
+}
+
+// What a failed run of the log tool says: its last line of output (the tool's message
+// comes after its heading lines), else why it did not run.
+QString failureText(const QString& output, const fw::Shell& tool)
+{
+    const QStringList lines = output.trimmed().split(QLatin1Char('\n'));
+    const QString last = lines.last().trimmed();
+    if (!last.isEmpty())
+        return last;
+    if (!tool.errorText().isEmpty())
+        return tool.errorText();
+    return QStringLiteral("the log tool ended with the code %1").arg(tool.ExitCode());
+}
+
 }
 
 powerLogCapture::powerLogCapture()
@@ -106,6 +138,15 @@ QStringList powerLogCapture::showArguments(qint64 powerDPID, const fw::Date& sta
     return arguments;
 }
 
+QString powerLogCapture::readBack(const fw::Date& start, const fw::Date& end, qint64 powerDPID, QString& failure)
+{
+    fw::Shell reader;
+    reader.Execute(logTool(), showArguments(powerDPID, start, end));
+    const QString text = withLineFeeds(reader.Result());
+    failure = reader.ExitCode() != 0 ? failureText(text, reader) : QString();
+    return text;
+}
+
 void powerLogCapture::setCapBytesForTesting(qsizetype bytes)
 {
     capOverride() = bytes;
@@ -118,9 +159,15 @@ void powerLogCapture::endAllCaptures()
         capture->endChild();
 }
 
+void powerLogCapture::endCaptureNow()
+{
+    if (!captureEnd_)
+        captureEnd_ = fw::Date();
+}
+
 bool powerLogCapture::isStreaming() const
 {
-    return collector_ != nullptr;
+    return collector_ && collector_->IsRunning();
 }
 
 QString powerLogCapture::capturedSoFar() const
@@ -130,16 +177,21 @@ QString powerLogCapture::capturedSoFar() const
 
 void powerLogCapture::collectDiagnosticMessagesStart(qint64 powerDPID)
 {
+    captureEnd_.reset();
     if (collectLogOnWake() || collector_)
         return;
     captured_.clear();
+    streamFailure_.clear();
     streamed_ = true;
     collector_ = std::make_unique<fw::Shell>();
     collector_->setExecuteMode(fw::Shell::ExecuteModes::Asynchronous);
-    collector_->setCompletedHandler([](fw::Shell& shell) {
+    collector_->setCompletedHandler([this](fw::Shell& shell) {
         if (shell.ExitCode() == fw::Shell::kNotFound || shell.ExitCode() == fw::Shell::kCannotExecute)
             KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesStart unable to use NSTask as the error \"") +
                      shell.errorText() + QStringLiteral("\" occured."));
+        // A stream runs until it is ended: one that ended by itself with an error failed.
+        if (shell.ExitCode() != 0)
+            streamFailure_ = failureText(shell.Result(), shell);
     });
     collector_->Execute(logTool(), streamArguments(powerDPID, moreDetailedRecording()));
     liveCaptures().insert(this);
@@ -170,6 +222,8 @@ void powerLogCapture::endChild()
     liveCaptures().erase(this);
     if (!collector_)
         return;
+    // A child that ended by itself reports it first, through the completion handler.
+    collector_->Poll();
     collector_->Close();
     collector_->Poll();
     captured_ = cutToBytes(collector_->Result(), capBytes());
@@ -180,21 +234,22 @@ void powerLogCapture::endChild()
 QString powerLogCapture::collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID)
 {
     QString result;
-    if (collectLogOnWake()) {
-        const fw::Date end;
-        fw::Shell reader;
-        reader.Execute(logTool(), showArguments(powerDPID, startDateTime, end));
-        result = withLineFeeds(reader.Result());
-    }
+    failure_.clear();
+    if (collectLogOnWake())
+        result = readBack(startDateTime, captureEnd_.value_or(fw::Date()), powerDPID, failure_);
     if (collector_) {
         if (KIV::useDetailedLogging)
             KIV::log(QStringLiteral("sessionTracker.collectDiagnosticMessagesEnd ended capturing diagnostic messages "
                                     "via NSTask"));
         endChild();
     }
-    if (streamed_)
-        result = captured_;
+    if (streamed_) {
+        result = captureEnd_ ? linesUntil(captured_, *captureEnd_) : captured_;
+        failure_ = streamFailure_;
+    }
+    captureEnd_.reset();
     captured_.clear();
+    streamFailure_.clear();
     streamed_ = false;
     return result;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class powerLogCapture {
 public:
@@ -37,7 +38,19 @@ public:
     // back, and returns the captured text (empty when nothing was captured). The
     // streamed text wins over the read-back one.
     QString collectDiagnosticMessagesEnd(const fw::Date& startDateTime, qint64 powerDPID);
+    // Why the text the last end returned is no log: the tool's own message when it
+    // refused (a Mac whose user may not read the system log), could not run or failed;
+    // empty after a capture that worked. A stream ends only when it is ended, so one
+    // that ended by itself with an error failed.
+    QString captureFailure() const { return failure_; }
 
+    // The sleep is over for the log (the next one begins): the text returned at the end
+    // stops at the last line of this second, so that the next sleep's lines stay that
+    // sleep's. A stream goes on until the end all the same, so that lines it has not
+    // read yet are not lost.
+    void endCaptureNow();
+
+    // A stream's child is running.
     bool isStreaming() const;
     // What the running child has written so far, without ending it.
     QString capturedSoFar() const;
@@ -46,6 +59,9 @@ public:
     // both select the daemon's lines by subsystem.
     static QStringList streamArguments(qint64 powerDPID, bool moreDetailedRecording);
     static QStringList showArguments(qint64 powerDPID, const fw::Date& start, const fw::Date& end);
+    // Runs `log show` for the span and returns its output with line feeds; `failure`
+    // gets the tool's message when it failed, else is emptied.
+    static QString readBack(const fw::Date& start, const fw::Date& end, qint64 powerDPID, QString& failure);
     // The tool as the Mac names it; the tool table maps it to the one that runs.
     static QString logTool() { return QStringLiteral("/usr/bin/log"); }
 
@@ -69,4 +85,9 @@ private:
     QString captured_;
     // A stream ran during this sleep; its text wins over a read-back.
     bool streamed_ = false;
+    // Where the capture ends when the next sleep began before its end.
+    std::optional<fw::Date> captureEnd_;
+    // Why the stream failed, once its child has ended.
+    QString streamFailure_;
+    QString failure_;
 };

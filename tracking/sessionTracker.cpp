@@ -9,12 +9,14 @@
 #include "fw/UserDefaults.h"
 #include "kit/KIVHelpers.h"
 #include "kit/KIVErrorDialogs.h"
+#include "kit/KIVRelativeDates.h"
 #include "kit/KIVSystem.h"
 #include "platform/RunningApplications.h"
 #include "platform/Services.h"
-#include "tracking/darkWakeSession.h"
+#include "tracking/analysisResults.h"
 #include "tracking/actions/dozoveDararOdazuvazod.h"
 #include "tracking/assertions/pmAssertionManagement.h"
+#include "tracking/historyTransaction.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/powerSourceReadings.h"
 #include "tracking/settingsSnapshot.h"
@@ -22,6 +24,8 @@
 #include "tracking/sleepAnalysis.h"
 #include "tracking/sleepTracker.h"
 #include "tracking/trackingApplication.h"
+
+#include <cmath>
 
 namespace {
 
@@ -34,34 +38,6 @@ fw::UserDefaults& defaults()
     return fw::UserDefaults::standardUserDefaults();
 }
 
-// Where the log parser's findings go: the history rows and stretches through the
-// session's tracker, the warnings through the session, the bad sleeps to the application.
-class parserResults : public powerLogParser::host {
-public:
-    explicit parserResults(sleepTracker& tracker,
-                           std::function<void(const QString&, qint64, const QString&)> notify)
-        : tracker_(tracker), notify_(std::move(notify))
-    {
-    }
-
-    void writeEvent(const fw::Date& date, qint64 type, const QString& value, const QString& sessionUUID,
-                    qint64 options) override
-    {
-        QString error;
-        tracker_.writeEvent(date, type, value, error, sessionUUID, options);
-    }
-    void storeDarkWake(const darkWakeStretch& stretch) override { darkWakeSession(tracker_, stretch).store(); }
-    void notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID) override
-    {
-        notify_(message, type, sessionUUID);
-    }
-    void raiseBadSleeps() override { trackingApplication::raiseBadSleeps(); }
-
-private:
-    sleepTracker& tracker_;
-    std::function<void(const QString&, qint64, const QString&)> notify_;
-};
-
 // The history the session writes to; a tracker that never connected has none.
 nocturoDatabase& historyOf(const sleepTracker& tracker)
 {
@@ -73,6 +49,12 @@ nocturoDatabase& historyOf(const sleepTracker& tracker)
 QString rowOfSessionSelect(const QString& table)
 {
     return QStringLiteral("SELECT rowid,* FROM ") + table + QStringLiteral(" WHERE UUID = ?;");
+}
+
+// The sleep's start row.
+QString startRowSelect()
+{
+    return QStringLiteral("SELECT rowid,* FROM events WHERE sessionUUID = ? AND type = ?;");
 }
 
 }
@@ -121,6 +103,12 @@ void sessionTracker::setOLD_useHostShellForDiagnosticMessages(bool on)
 QString sessionTracker::kDatabaseErrorTitle()
 {
     return QStringLiteral("Weird database error, please report to Kelvane.");
+}
+
+QString sessionTracker::kLogCaptureFailedText()
+{
+    return QStringLiteral("The power log of the sleep that began at %1 could not be read, so its dark wakes are not "
+                          "known: %2");
 }
 
 QString sessionTracker::kNotificationCaptionLongInsomnia()
@@ -213,10 +201,62 @@ void sessionTracker::stopTracking()
         KIV::log(QStringLiteral("sessionTracker.stopTracking"));
     CPUTimeDuringSleep = double(fw::Ticks()) - CPUTimeDuringSleep;
     endDate = fw::Date();
+    takeSleepReason();
+    sleepsStartedAtEnd_ = tracker->sleepsStarted();
     sleepController_->stop();
     const std::shared_ptr<sessionTracker> self = shared_from_this();
-    fw::CallLater(kCompletionDelayMilliseconds, static_cast<QObject*>(nullptr), [self] { self->stopTrackingDelayed(); });
+    completionCall_ = fw::CallLater(kCompletionDelayMilliseconds, static_cast<QObject*>(nullptr), [self] {
+        self->completionCall_ = 0;
+        self->stopTrackingDelayed();
+    });
     sessionDuration = endDate.TotalSeconds() - startDateTime.TotalSeconds();
+}
+
+void sessionTracker::takeSleepReason()
+{
+    // Taken now, on the main thread, and kept with this session: by the time its analysis
+    // runs the next sleep may have begun and put its own reason in the tracker and the
+    // registry.
+    sleepReason = tracker->lastSleepReason;
+    tracker->lastSleepReason.clear();
+    if (!sleepReason.isEmpty())
+        return;
+    if (const std::optional<QVariantMap> rootDomain =
+            platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"))) {
+        const QVariant registered = rootDomain->value(QStringLiteral("Last Sleep Reason"));
+        if (registered.typeId() == QMetaType::QString)
+            sleepReason = registered.toString();
+    }
+}
+
+sessionTracker::readingsAfter sessionTracker::readingsNow()
+{
+    readingsAfter now;
+    qint64 unusedOptimized = 0;
+    qint64 unusedHealth = 0;
+    const powerSourceReadings readings;
+    readings.currentPowerSourceAndBatteryStats(now.powerSource, now.charge, unusedOptimized, unusedHealth);
+    now.hasBattery = readings.currentBatterymAh(now.battery);
+    return now;
+}
+
+void sessionTracker::nextSleepBegins()
+{
+    if (completionCall_ == 0)
+        return;
+    capture_.endCaptureNow();
+    // The completion would read the battery during the next sleep; the last readings
+    // before it are this sleep's.
+    readingsAtNextSleep_ = readingsNow();
+}
+
+void sessionTracker::completeAtQuit()
+{
+    if (completionCall_ == 0)
+        return;
+    fw::CancelCallLater(completionCall_);
+    completionCall_ = 0;
+    stopTrackingDelayed();
 }
 
 void sessionTracker::stopTrackingDelayed()
@@ -226,43 +266,34 @@ void sessionTracker::stopTrackingDelayed()
         trackingApplication::methodTrail(context, QStringLiteral("collect power information"));
     nocturoDatabase& database = historyOf(*tracker);
 
-    QString powerSourceNow;
-    double chargeNow = 0;
-    qint64 unusedOptimized = 0;
-    qint64 unusedHealth = 0;
-    powerSourceReadings().currentPowerSourceAndBatteryStats(powerSourceNow, chargeNow, unusedOptimized, unusedHealth);
+    const readingsAfter after = readingsAtNextSleep_ ? *readingsAtNextSleep_ : readingsNow();
+    const QString& powerSourceNow = after.powerSource;
+    const double chargeNow = after.charge;
 
     trackingApplication::checkpoint(trail, QStringLiteral("End collection of diagnostic messages"));
     sleepLog = capture_.collectDiagnosticMessagesEnd(startDateTime, trackingApplication::current().powerDPID());
+    logCaptureFailure = capture_.captureFailure();
+    if (!logCaptureFailure.isEmpty())
+        KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed the power log could not be read: ") +
+                 logCaptureFailure);
 
+    // The completed rows are not written here: they go into the analysis's transaction,
+    // so that one sleep costs one write to the disk. A sleep whose analysis is cut short
+    // is then found at the next launch as it was at its wake, with its log still in the
+    // system log.
+    completion_.emplace();
     trackingApplication::checkpoint(trail, QStringLiteral("Update session info record"));
-    try {
-        fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
-        // A row that could not be created at the start was reported then.
-        if (!rows.AfterLastRow()) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("log"), sleepLog);
-            rows.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
-            rows.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
-            rows.setColumn(QStringLiteral("batteryAfter"), chargeNow);
-            if (powerSourceNow != powerSourceStart) {
-                KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed ") + powerSourceNow +
-                                 QLatin1Char(' ') + powerSourceStart);
-                rows.setColumn(QStringLiteral("powerSourceMixed"), true);
-            }
-            rows.SaveRow();
-        }
-        rows.Close();
-    } catch (const fw::DatabaseException& e) {
-        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
+    completion_->batteryAfter = chargeNow;
+    if (powerSourceNow != powerSourceStart) {
+        KIV::log(QStringLiteral("sessionTracker.stopTrackingDelayed ") + powerSourceNow + QLatin1Char(' ') +
+                 powerSourceStart);
+        completion_->powerSourceMixed = true;
     }
 
-    static const QString startRowSelect =
-        QStringLiteral("SELECT rowid,* FROM events WHERE sessionUUID = ? AND type = ?;");
     trackingApplication::checkpoint(trail, QStringLiteral("Get options from event record"));
     quint64 options = 0;
     {
-        fw::RowSet rows = database.SelectSQL(startRowSelect, UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        fw::RowSet rows = database.SelectSQL(startRowSelect(), UUID, qint64(sleepTrackerDatabase::kTypeScreen));
         if (!rows.AfterLastRow())
             options = quint64(rows.Column(QStringLiteral("options")).IntegerValue());
         rows.Close();
@@ -285,36 +316,17 @@ void sessionTracker::stopTrackingDelayed()
     }
     if (optionsFromTracker != 0)
         options += quint64(optionsFromTracker);
-
     trackingApplication::checkpoint(trail, QStringLiteral("Save options to event record"));
-    {
-        fw::RowSet rows = database.SelectSQL(startRowSelect, UUID, qint64(sleepTrackerDatabase::kTypeScreen));
-        if (!rows.AfterLastRow() && quint64(rows.Column(QStringLiteral("options")).IntegerValue()) != options) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("options"), qint64(options));
-            rows.SaveRow();
-        }
-        rows.Close();
-    }
+    completion_->options = qint64(options);
 
     trackingApplication::checkpoint(trail, QStringLiteral("Update battery information"));
-    QVariantMap battery;
-    if (powerSourceReadings().currentBatterymAh(battery)) {
+    if (after.hasBattery) {
+        const QVariantMap& battery = after.battery;
         const qint64 invalidWakeSeconds = battery.value(QStringLiteral("BatteryInvalidWakeSeconds")).toLongLong();
-        if (invalidWakeSeconds > 0)
+        // Once the next sleep has begun, the battery's readings belong to that sleep.
+        if (invalidWakeSeconds > 0 && tracker->sleepsStarted() == sleepsStartedAtEnd_)
             tracker->timedBatteryUpdatesAdd(UUID, double(invalidWakeSeconds));
-        try {
-            fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
-            if (!rows.AfterLastRow()) {
-                rows.EditRow();
-                rows.setColumn(QStringLiteral("mAhAfter"), battery.value(QStringLiteral("charge")).toLongLong());
-                rows.SaveRow();
-            }
-            rows.Close();
-        } catch (const fw::DatabaseException& e) {
-            showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
-                                             "for "), UUID, context, e);
-        }
+        completion_->mAhAfter = battery.value(QStringLiteral("charge")).toLongLong();
     }
 
     trackingApplication::checkpoint(trail, QStringLiteral("Begin threaded processing data"));
@@ -324,6 +336,64 @@ void sessionTracker::stopTrackingDelayed()
         processingThread_->setRunHandler([self](fw::Thread& thread) { self->processingThreadRun(thread); });
         processingThread_->Start();
     }
+}
+
+bool sessionTracker::storeCompletion()
+{
+    static const QString context = QStringLiteral("sessionTracker.stopTrackingDelayed");
+    if (!completion_)
+        return true;
+    const completedRows completion = *completion_;
+    completion_.reset();
+    nocturoDatabase& database = historyOf(*tracker);
+    bool written = true;
+    try {
+        fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
+        // A row that could not be created at the start was reported then.
+        if (!rows.AfterLastRow()) {
+            rows.EditRow();
+            rows.setColumn(QStringLiteral("log"), sleepLog);
+            rows.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
+            rows.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
+            rows.setColumn(QStringLiteral("batteryAfter"), completion.batteryAfter);
+            if (completion.powerSourceMixed)
+                rows.setColumn(QStringLiteral("powerSourceMixed"), true);
+            rows.SaveRow();
+        }
+        rows.Close();
+    } catch (const fw::DatabaseException& e) {
+        showDatabaseError(QStringLiteral("Unable to update the sessions record for "), UUID, context, e);
+        written = false;
+    }
+
+    // A failure here is no row's own: it ends the analysis, as it would have ended the
+    // completion.
+    {
+        fw::RowSet rows = database.SelectSQL(startRowSelect(), UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        if (!rows.AfterLastRow() && rows.Column(QStringLiteral("options")).IntegerValue() != completion.options) {
+            rows.EditRow();
+            rows.setColumn(QStringLiteral("options"), completion.options);
+            rows.SaveRow();
+        }
+        rows.Close();
+    }
+
+    if (completion.mAhAfter) {
+        try {
+            fw::RowSet rows = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+            if (!rows.AfterLastRow()) {
+                rows.EditRow();
+                rows.setColumn(QStringLiteral("mAhAfter"), *completion.mAhAfter);
+                rows.SaveRow();
+            }
+            rows.Close();
+        } catch (const fw::DatabaseException& e) {
+            showDatabaseError(QStringLiteral("Unable to update the battery information on the sleepSessions record "
+                                             "for "), UUID, context, e);
+            written = false;
+        }
+    }
+    return written;
 }
 
 void sessionTracker::processingThreadRun(fw::Thread& thread)
@@ -337,6 +407,17 @@ void sessionTracker::processingThreadRun(fw::Thread& thread)
             processData();
         } catch (...) {
             failure = std::current_exception();
+        }
+        // An analysis that failed before it stored anything still leaves its sleep
+        // completed.
+        if (completion_) {
+            try {
+                historyTransaction transaction(historyOf(*tracker));
+                storeCompletion();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
     }
     // Whatever the analysis did, the session is done with: it leaves the tracker and the
@@ -352,7 +433,7 @@ void sessionTracker::processingThreadRun(fw::Thread& thread)
         fw::reportUnhandledException(failure);
 }
 
-void sessionTracker::processSleepLog(const QString& log, qint64& count, double& total)
+void sessionTracker::processSleepLog(const QString& log, qint64& count, double& total, powerLogParser::host& results)
 {
     powerLogParser::session sleep;
     sleep.UUID = UUID;
@@ -364,9 +445,6 @@ void sessionTracker::processSleepLog(const QString& log, qint64& count, double& 
     sleep.darkWakesTooLong = darkWakesTooLong;
     sleep.darkWakesByBluetooth = darkWakesByBluetooth;
     sleep.hasError = hasError;
-    parserResults results(*tracker, [this](const QString& message, qint64 type, const QString& sessionUUID) {
-        notifiyUserOfSleepingIssue(message, type, sessionUUID);
-    });
     // The fields the parser changes are taken back even when it fails half-way.
     struct takeBack {
         sessionTracker& to;
@@ -387,31 +465,42 @@ void sessionTracker::processData()
     static const QString context = QStringLiteral("sessionTracker.processData");
     qint64 darkWakeCount = 0;
     double darkWakeTotalTime = 0;
-    processSleepLog(sleepLog, darkWakeCount, darkWakeTotalTime);
+    analysisResults results(
+        *tracker,
+        [this](const QString& message, qint64 type, const QString& sessionUUID) {
+            notifiyUserOfSleepingIssue(message, type, sessionUUID);
+        },
+        analysedAtLaunch_);
+    // A capture the log tool refused holds the tool's message, not the sleep: parsed, it
+    // would read as a sleep that never happened.
+    const bool haveLog = logCaptureFailure.isEmpty();
+    if (haveLog)
+        processSleepLog(sleepLog, darkWakeCount, darkWakeTotalTime, results);
 
-    const std::optional<QVariantMap> rootDomain = platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"));
+    // Nothing below yields until the results are stored.
+    std::optional<QVariantMap> rootDomain;
+    if (!analysedAtLaunch_)
+        rootDomain = platform::registry().copyProperties(QStringLiteral("IOPMrootDomain"));
     const QString wakeReason = rootDomain ? rootDomain->value(QStringLiteral("Wake Reason")).toString() : QString();
     const QString wakeType = rootDomain ? rootDomain->value(QStringLiteral("Wake Type")).toString() : QString();
 
-    const QString wakeReasonDiscovered = shChartScreenEvent::discoverWakeReason_jun22(wakeReason, sleepLog);
+    const QString wakeReasonDiscovered =
+        shChartScreenEvent::discoverWakeReason_jun22(wakeReason, haveLog ? sleepLog : QString());
 
-    QString sleepReason;
-    if (!tracker->lastSleepReason.isEmpty()) {
-        sleepReason = tracker->lastSleepReason;
-        tracker->lastSleepReason.clear();
-    } else if (rootDomain) {
-        const QVariant registered = rootDomain->value(QStringLiteral("Last Sleep Reason"));
-        if (registered.typeId() == QMetaType::QString)
-            sleepReason = registered.toString();
-    }
-
-    ns::Ref<ns::MutableDictionary> diagnostics = ns::MutableDictionary::withCapacity(5);
-    diagnostics->setObject(ns::Number::withDouble(CPUTimeDuringSleep / 60.0).get(), QStringLiteral("CPUTimeAsSeconds"));
+    ns::Ref<ns::MutableDictionary> diagnostics = ns::MutableDictionary::withCapacity(7);
+    if (!analysedAtLaunch_)
+        diagnostics->setObject(ns::Number::withDouble(CPUTimeDuringSleep / 60.0).get(),
+                               QStringLiteral("CPUTimeAsSeconds"));
     diagnostics->setObject(ns::Number::withDouble(double(sleepLog.toUtf8().size())).get(), QStringLiteral("logLength"));
     if ((optionsFromTracker & 4) == 4)
         diagnostics->setObject(ns::Number::withBool(true).get(), QStringLiteral("Collated Tracking"));
     diagnostics->setObject(Foundation::NSString(wakeReason).get(), QStringLiteral("Wake Reason"));
     diagnostics->setObject(Foundation::NSString(wakeType).get(), QStringLiteral("Wake Type"));
+    if (!haveLog)
+        diagnostics->setObject(Foundation::NSString(logCaptureFailure).get(),
+                               QString::fromLatin1(kDiagnosticLogCaptureFailure));
+    if (analysedAtLaunch_)
+        diagnostics->setObject(ns::Number::withBool(true).get(), QString::fromLatin1(kDiagnosticCompletedAtLaunch));
     settings->setObject(diagnostics.get(), QString::fromLatin1(settingsSnapshot::kDiagnosticInfo));
 
     QString settingsText;
@@ -424,22 +513,38 @@ void sessionTracker::processData()
         KIV::msgBoxError(QStringLiteral("Unable to convert the settings to XML"),
                                  error ? error->localizedDescription() : QString(), context);
 
-    try {
-        fw::RowSet rows = historyOf(*tracker).SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
-        if (!rows.AfterLastRow()) {
-            rows.EditRow();
-            rows.setColumn(QStringLiteral("settings"), settingsText);
-            rows.setColumn(QStringLiteral("wakeReason"), wakeReason);
-            rows.setColumn(QStringLiteral("wakeReasonDiscovered"), wakeReasonDiscovered);
-            rows.setColumn(QStringLiteral("darkWakeCount"), darkWakeCount);
-            rows.setColumn(QStringLiteral("darkWakeTotalTime"), darkWakeTotalTime);
-            rows.setColumn(QStringLiteral("sleepReason"), sleepReason);
-            rows.SaveRow();
+    results.store([this] { return storeCompletion(); }, [&] {
+        bool written = !storeEndAtLaunch_ || storeEndAtLaunch(results.lastBatteryCharge());
+        if (!haveLog) {
+            QString ignored;
+            written = tracker->writeEvent(endDate, sleepTrackerDatabase::kTypeError,
+                                          kLogCaptureFailedText().arg(KIV::abbreviatedDateAndTime(startDateTime),
+                                                                      logCaptureFailure),
+                                          ignored)
+                      && written;
         }
-        rows.Close();
-    } catch (const fw::DatabaseException& e) {
-        showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), UUID, context, e);
-    }
+        try {
+            fw::RowSet rows = historyOf(*tracker).SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+            if (!rows.AfterLastRow()) {
+                rows.EditRow();
+                rows.setColumn(QStringLiteral("settings"), settingsText);
+                rows.setColumn(QStringLiteral("wakeReason"), wakeReason);
+                rows.setColumn(QStringLiteral("wakeReasonDiscovered"), wakeReasonDiscovered);
+                rows.setColumn(QStringLiteral("darkWakeCount"), darkWakeCount);
+                rows.setColumn(QStringLiteral("darkWakeTotalTime"), darkWakeTotalTime);
+                rows.setColumn(QStringLiteral("sleepReason"), sleepReason);
+                rows.SaveRow();
+            }
+            rows.Close();
+        } catch (const fw::DatabaseException& e) {
+            showDatabaseError(QStringLiteral("Unable to update the sleepSessions record for "), UUID, context, e);
+            return false;
+        }
+        return written;
+    });
+
+    if (analysedAtLaunch_)
+        return;
 
     sleepAnalysis::sleepFacts facts;
     facts.sessionDuration = sessionDuration;
@@ -461,6 +566,62 @@ void sessionTracker::processData()
         KIV::log(context);
     if (hasError)
         trackingApplication::current().beep();
+}
+
+void sessionTracker::analyseAtLaunch(bool storeEnd)
+{
+    analysedAtLaunch_ = true;
+    storeEndAtLaunch_ = storeEnd;
+    if (!settings)
+        settings = ns::MutableDictionary::withCapacity(1);
+    processData();
+}
+
+bool sessionTracker::storeEndAtLaunch(std::optional<double> lastBatteryCharge)
+{
+    static const QString context = QStringLiteral("sleepTracker.completeUnfinishedSessions");
+    nocturoDatabase& database = historyOf(*tracker);
+    const double chargeAfter = lastBatteryCharge.value_or(batteryChargeStart);
+    try {
+        fw::RowSet session = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sessions")), UUID);
+        if (!session.AfterLastRow()) {
+            session.EditRow();
+            session.setColumn(QStringLiteral("log"), sleepLog);
+            session.setColumn(QStringLiteral("endTotalSeconds"), qint64(endDate.TotalSeconds()));
+            session.setColumn(QStringLiteral("endGMTOffset"), endDate.GMTOffset());
+            session.setColumn(QStringLiteral("batteryAfter"), chargeAfter);
+            session.SaveRow();
+        }
+        session.Close();
+
+        fw::RowSet start = database.SelectSQL(
+            QStringLiteral("SELECT rowid, options FROM events WHERE sessionUUID = ? AND type = ? AND value = '0';"),
+            UUID, qint64(sleepTrackerDatabase::kTypeScreen));
+        if (!start.AfterLastRow() && start.Column(QStringLiteral("options")).IntegerValue() == 0) {
+            start.EditRow();
+            start.setColumn(QStringLiteral("options"), optionsFromTracker);
+            start.SaveRow();
+        }
+        start.Close();
+
+        // The mAh after the sleep were never read: they follow the charge in percent.
+        fw::RowSet sleep = database.SelectSQL(rowOfSessionSelect(QStringLiteral("sleepSessions")), UUID);
+        if (!sleep.AfterLastRow() && !sleep.Column(QStringLiteral("mAhBefore")).IsNull()
+            && !sleep.Column(QStringLiteral("mAhCapacity")).IsNull()) {
+            const double mAhBefore = sleep.Column(QStringLiteral("mAhBefore")).DoubleValue();
+            const double capacity = sleep.Column(QStringLiteral("mAhCapacity")).DoubleValue();
+            sleep.EditRow();
+            sleep.setColumn(QStringLiteral("mAhAfter"),
+                            qint64(std::lround(mAhBefore + (chargeAfter - batteryChargeStart) / 100.0 * capacity)));
+            sleep.SaveRow();
+        }
+        sleep.Close();
+    } catch (const fw::DatabaseException& e) {
+        KIV::log(context + QStringLiteral(" unable to store the end of the sleep ") + UUID + QStringLiteral(": ")
+                 + sleepTrackerDatabase::errorText(e));
+        return false;
+    }
+    return true;
 }
 
 void sessionTracker::notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID)

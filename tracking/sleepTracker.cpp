@@ -12,6 +12,9 @@
 #include "tracking/sessionTracker.h"
 #include "tracking/trackingApplication.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 namespace {
 
 // The start of a sleep requested by the screens' sleep, and every end, wait this long.
@@ -56,6 +59,49 @@ void sleepTracker::Constructor()
     for (const char* name : {platform::kScreensDidSleepNotification, platform::kScreensDidWakeNotification,
                              platform::kWillSleepNotification, platform::kDidWakeNotification})
         observer_->addNotification(center, QString::fromLatin1(name));
+}
+
+void sleepTracker::connect()
+{
+    sleepTrackerDatabase::connect();
+    if (!isConnected)
+        return;
+    // The history is usable even when a sleep of an earlier run cannot be completed.
+    try {
+        completeUnfinishedSessions();
+    } catch (const fw::DatabaseException& e) {
+        KIV::log(QStringLiteral("sleepTracker.completeUnfinishedSessions ") + errorText(e));
+    }
+}
+
+void sleepTracker::completePendingSessions(int limitMilliseconds)
+{
+    // Nothing may leave here: the program is on its way out of its event loop. A failure
+    // goes to the exception report, as it would from the event loop.
+    try {
+        if (trackingIsActive && currentSession)
+            collatedEndTracking(QStringLiteral("the program's quit"));
+    } catch (...) {
+        fw::reportUnhandledException(std::current_exception());
+    }
+    const std::vector<std::shared_ptr<sessionTracker>> pending = recordsToProcess_;
+    for (const std::shared_ptr<sessionTracker>& session : pending) {
+        try {
+            session->completeAtQuit();
+        } catch (...) {
+            fw::reportUnhandledException(std::current_exception());
+        }
+    }
+    // The analyses are cooperative threads: they go on only while the scheduler turns,
+    // and the event loop has already ended.
+    const QDeadlineTimer limit(limitMilliseconds);
+    while (!recordsToProcess_.empty() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        fw::Scheduler::instance().turn();
+    }
+    if (!recordsToProcess_.empty())
+        KIV::log(QStringLiteral("sleepTracker.completePendingSessions %1 sleep(s) left for the next launch")
+                     .arg(recordsToProcess_.size()));
 }
 
 void sleepTracker::receivedMessage(const QString& name)
@@ -120,6 +166,13 @@ void sleepTracker::collatedStartTracking(const QString& requester)
         return;
     }
     trackingIsActive = true;
+    ++sleepsStarted_;
+    // What the log and the battery say from now on belongs to this sleep: an update still
+    // pending would read it into the last sleep's rows, a capture still running into the
+    // last sleep's log.
+    timedBatteryUpdatesRemoveAll();
+    for (const std::shared_ptr<sessionTracker>& ended : recordsToProcess_)
+        ended->nextSleepBegins();
     KIV::log(QStringLiteral("sleepTracker.collatedStartTracking tracking is started from ") + requester +
                      QStringLiteral("."));
     trackingApplication::reportSleepStatus(trackingDiagnostics::kPreparingToSleep);

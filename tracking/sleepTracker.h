@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KLNotificationObserver;
@@ -32,6 +33,8 @@ public:
 
     // Observes the four workspace notifications. The observer holds the tracker weakly.
     virtual void Constructor();
+    // Connects the history, then completes the sleeps a previous run left unfinished.
+    void connect() override;
 
     // The observer's handler.
     virtual void receivedMessage(const QString& name);
@@ -41,8 +44,24 @@ public:
     // The session leaves the sessions still to be processed (the last match only).
     virtual void removeSessionTracker(const sessionTracker* session);
 
-    // A one-shot update of the session's battery values after `delaySeconds`.
+    // A one-shot update of the session's battery values after `delaySeconds`. The
+    // pending updates end when the next sleep starts: the battery then belongs to it.
     virtual void timedBatteryUpdatesAdd(const QString& UUID, double delaySeconds);
+
+    // At quit, before the history closes: a sleep still tracked ends now, the
+    // completions waiting for their delay run at once, and the analyses run to their end
+    // (within `limitMilliseconds` of real time; a sleep still unfinished then is
+    // completed at the next launch).
+    void completePendingSessions(int limitMilliseconds = kQuitLimitMilliseconds);
+    static constexpr int kQuitLimitMilliseconds = 10000;
+
+    // Sleeps a previous run of the program left unfinished because it quit or crashed
+    // in the middle of one, completed from the history and the power log; see
+    // unfinishedSessions.cpp. Called by connect.
+    void completeUnfinishedSessions();
+
+    // How many sleeps this tracker has started.
+    qint64 sleepsStarted() const { return sleepsStarted_; }
 
     // The session being tracked; none while idle.
     std::shared_ptr<sessionTracker> currentSession;
@@ -65,10 +84,14 @@ private:
     void registryStepsAfterWillSleep(const QString& name);
     void timedBatteryUpdatePerform(batteryUpdateTimer& timer);
     void timedBatteryUpdatesRemoveAll();
+    void completeUnfinishedSession(qint64 startRow, const QString& UUID, const fw::Date& start,
+                                   const std::optional<fw::Date>& storedEnd, const QString& storedLog,
+                                   double batteryBefore, const QString& powerSourceBefore);
 
     std::unique_ptr<KLNotificationObserver> observer_;
     std::vector<std::shared_ptr<sessionTracker>> recordsToProcess_;
     std::vector<std::shared_ptr<batteryUpdateTimer>> batteryUpdaters_;
+    qint64 sleepsStarted_ = 0;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<sleepTracker>)

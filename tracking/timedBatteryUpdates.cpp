@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kUnreadCharge = -1000;
+constexpr int kWaitForAnalysisMilliseconds = 1000;
 const QString kContext = QStringLiteral("sleepTracker.timedBatteryUpdatePerform");
 
 QString number(double value)
@@ -35,6 +36,16 @@ void sleepTracker::timedBatteryUpdatesAdd(const QString& UUID, double delaySecon
 
 void sleepTracker::timedBatteryUpdatePerform(batteryUpdateTimer& timer)
 {
+    // The session's rows get their values after the wake with its analysis; until that
+    // is stored, a correction would be overwritten by it.
+    for (const std::shared_ptr<sessionTracker>& pending : recordsToProcess_) {
+        if (pending->UUID == timer.recordUUID) {
+            timer.setPeriod(kWaitForAnalysisMilliseconds);
+            timer.setRunMode(fw::Timer::RunModes::Single);
+            return;
+        }
+    }
+
     // The timer stays alive until this has finished, and until the message naming it has
     // been delivered.
     std::shared_ptr<batteryUpdateTimer> held;

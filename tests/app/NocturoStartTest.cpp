@@ -1,6 +1,12 @@
 #include "bridge/nsSystem.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "fw/Database.h"
+#include "kit/KIVFolders.h"
+#include "platform/FakeMac.h"
+#include "platform/RunningApplications.h"
+#include "platform/SystemPreferences.h"
+#include "platform/WorkspaceNotifications.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -8,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,6 +50,47 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(fw::Window::openWindows().isEmpty());
     ns::Bundle::setMainBundleRoot(QString());
+}
+
+}
+
+namespace {
+
+TEST(Nocturo, QuittingStoresTheSleepItHasNotCompletedYet)
+{
+    testsupport::TempHome home;
+    KIV::resetFoldersForTesting();
+    platform::FakeMac mac;
+    platform::MemorySystemPreferences preferences;
+    platform::setSystemPreferencesOverride(&preferences);
+    platform::setRunningApplicationsOverride(std::vector<platform::RunningApplicationInfo>{});
+    ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
+    std::unique_ptr<fw::Application> application = startNocturo();
+
+    platform::WorkspaceNotifications::shared().post(platform::kWillSleepNotification);
+    mac.advance(3600 * 1000);
+    platform::WorkspaceNotifications::shared().post(platform::kDidWakeNotification);
+    QTest::qWait(100);
+    // The sleep is completed three seconds after its wake; the program quits before.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    application.reset();
+    platform::setRunningApplicationsOverride(std::nullopt);
+    platform::setSystemPreferencesOverride(nullptr);
+    ns::Bundle::setMainBundleRoot(QString());
+    KIV::resetFoldersForTesting();
+
+    fw::Database history;
+    history.setDatabaseFile(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite");
+    ASSERT_TRUE(history.Connect());
+    fw::RowSet sleep = history.SelectSQL(
+        "SELECT sessions.endTotalSeconds, sessions.log, sleepSessions.darkWakeCount FROM events JOIN sessions ON "
+        "sessions.UUID = events.sessionUUID JOIN sleepSessions ON sleepSessions.UUID = events.sessionUUID WHERE "
+        "events.type = 2 AND events.value = '0'");
+    ASSERT_EQ(sleep.RowCount(), 1);
+    EXPECT_FALSE(sleep.Column("endTotalSeconds").IsNull());
+    EXPECT_FALSE(sleep.Column("log").IsNull());
+    EXPECT_FALSE(sleep.Column("darkWakeCount").IsNull()) << "analysed before the history closed";
 }
 
 }

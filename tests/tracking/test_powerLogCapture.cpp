@@ -175,3 +175,38 @@ TEST_F(PowerLogCaptureTest, ChildrenStillRunningAreEndedWhenTheProgramQuits)
     EXPECT_TRUE(capture.collectDiagnosticMessagesEnd(fw::Date(), 0).startsWith("Filtering"))
         << "what it captured until then is kept";
 }
+
+TEST_F(PowerLogCaptureTest, ACaptureTheToolRefusesSaysWhy)
+{
+    struct Case {
+        bool readBack;
+        bool accessDenied;
+        QString failure;
+    };
+    const QString refused = "log: Must be admin to run 'stream' or 'show' commands";
+    const Case cases[] = {{false, true, refused}, {true, true, refused}, {false, false, ""}, {true, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("read back %1, access denied %2").arg(c.readBack).arg(c.accessDenied).toStdString());
+        QString error;
+        ASSERT_TRUE(platform::MacState::update(
+            home.root(),
+            [&](platform::MacState& state, QString*) {
+                state.setValue({"log", "accessDenied"}, c.accessDenied);
+                return true;
+            },
+            &error));
+        DefaultsKey onWake("sessionTracker.collectLogOnWake", c.readBack);
+        powerLogCapture capture;
+        capture.collectDiagnosticMessagesStart(0);
+        if (c.readBack)
+            EXPECT_FALSE(capture.isStreaming());
+        else if (c.accessDenied)
+            ASSERT_TRUE(waitFor([&] { return !capture.isStreaming(); })) << "the tool refuses at once";
+        else
+            ASSERT_TRUE(waitFor([&] { return capture.capturedSoFar().startsWith("Filtering"); }));
+        fw::Date start;
+        start.setTotalSeconds(start.TotalSeconds() - 120);
+        const QString log = capture.collectDiagnosticMessagesEnd(start, 0);
+        EXPECT_EQ(capture.captureFailure(), c.failure) << log.toStdString();
+    }
+}

@@ -22,6 +22,7 @@
 #include "tracking/trackingApplication.h"
 
 #include <QFile>
+#include <functional>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -95,12 +96,8 @@ protected:
         night.open(QIODevice::WriteOnly);
         night.write(kNight);
         night.close();
-        QFile tool(folder.filePath("log"));
-        tool.open(QIODevice::WriteOnly);
-        tool.write("#!/bin/sh\ncat \"" + folder.filePath("night.log").toUtf8() + "\"\n");
-        tool.close();
-        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString logTool = tool.fileName();
+        setLogTool("cat \"" + folder.filePath("night.log").toUtf8() + "\"\n");
+        const QString logTool = folder.filePath("log");
         fw::Shell::setCommandResolver([logTool](const QString& program) {
             if (program == "/usr/bin/log")
                 return logTool;
@@ -136,6 +133,30 @@ protected:
     }
 
     void post(const char* name) { platform::WorkspaceNotifications::shared().post(name); }
+
+    // The stand-in of the log tool: a shell script's body.
+    void setLogTool(const QByteArray& body)
+    {
+        QFile tool(folder.filePath("log"));
+        tool.open(QIODevice::WriteOnly);
+        tool.write("#!/bin/sh\n" + body);
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // SQLite's count of the write transactions the history file has seen (the file
+    // change counter of its header, which a rollback-journal database moves once per
+    // transaction).
+    quint32 transactionsSoFar() const
+    {
+        QFile file(tracker->file);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray header = file.read(28);
+        return quint32(quint8(header[24])) << 24 | quint32(quint8(header[25])) << 16 | quint32(quint8(header[26])) << 8
+               | quint32(quint8(header[27]));
+    }
+
+    QString integrity() { return select("PRAGMA integrity_check").ColumnAt(0).StringValue(); }
 
     // Sleeps for `seconds` on the Mac's clock and wakes; the completion and the analysis
     // have not run yet.
@@ -188,15 +209,13 @@ TEST_F(SleepTrackerTest, OneSleepFromItsStartToItsAnalysis)
               1);
     EXPECT_EQ(application.statuses, QList<qint64>({1, 2, 0, 0}));
     ASSERT_EQ(tracker->recordsToProcess().size(), 1u);
-    const QString uuid = tracker->recordsToProcess().front()->UUID;
+    const std::shared_ptr<sessionTracker> ended = tracker->recordsToProcess().front();
+    const QString uuid = ended->UUID;
     EXPECT_EQ(uuid.size(), 36);
-    const auto storedLog = [&] {
-        return tracker->database()->SelectSQL("SELECT log FROM sessions WHERE UUID = ?", uuid).Column("log");
-    };
     clock.advance(sessionTracker::kCompletionDelayMilliseconds - 1);
-    EXPECT_TRUE(storedLog().IsNull()) << "the completion waits 3000 ms after the end of tracking";
+    EXPECT_TRUE(ended->sleepLog.isEmpty()) << "the completion waits 3000 ms after the end of tracking";
     clock.advance(1);
-    EXPECT_FALSE(storedLog().IsNull());
+    EXPECT_FALSE(ended->sleepLog.isEmpty());
     complete();
 
     EXPECT_TRUE(tracker->recordsToProcess().empty());
@@ -392,6 +411,11 @@ TEST_F(SleepTrackerTest, AFailingAnalysisStillReleasesTheSession)
     EXPECT_EQ(recorder.names, QStringList({"asyncProgressView.show", "asyncProgressView.hide",
                                             "nocturo.sessionTracker.addedReocrds"}));
     EXPECT_EQ(uncaught, QStringList({"the registry is gone"})) << "the failure still reaches the exception report";
+    EXPECT_EQ(select("SELECT count(*) FROM sessions WHERE log IS NOT NULL AND endTotalSeconds IS NOT NULL")
+                  .ColumnAt(0)
+                  .IntegerValue(),
+              1)
+        << "the sleep is completed all the same";
 }
 
 TEST_F(SleepTrackerTest, ASessionThatCannotStartDoesNotLeaveTrackingOn)
@@ -488,6 +512,262 @@ TEST_F(SleepTrackerTest, RemovingASessionThatIsNotPendingChangesNothing)
     sessionTracker stranger;
     tracker->removeSessionTracker(&stranger);
     EXPECT_EQ(tracker->recordsToProcess().size(), 1u);
+}
+
+TEST_F(SleepTrackerTest, EachSleepKeepsItsOwnReasonAndRowsWhenTheNextBeginsDuringItsAnalysis)
+{
+    mac.state().setValue({"registry", "IOPMrootDomain", "Last Sleep Reason"}, "Idle Sleep");
+    sleepAndWake(3600);
+    const QString first = tracker->recordsToProcess().back()->UUID;
+    clock.advance(sessionTracker::kCompletionDelayMilliseconds);
+    for (int turn = 0; turn < 5; ++turn)
+        clock.turn();
+    ASSERT_EQ(tracker->recordsToProcess().size(), 1u) << "the first sleep's log is being parsed";
+
+    // The next sleep begins on the main thread between two lines of that parse.
+    mac.state().setValue({"registry", "IOPMrootDomain", "Last Sleep Reason"}, "Clamshell Sleep");
+    post(platform::kWillSleepNotification);
+    ASSERT_TRUE(tracker->currentSession);
+    const QString second = tracker->currentSession->UUID;
+    for (int turn = 0; turn < 1000 && !tracker->recordsToProcess().empty(); ++turn)
+        clock.turn();
+    mac.advance(3600 * 1000);
+    post(platform::kDidWakeNotification);
+    clock.advance(10);
+    complete();
+
+    const auto reasonOf = [&](const QString& uuid) {
+        return tracker->database()->SelectSQL("SELECT sleepReason FROM sleepSessions WHERE UUID = ?", uuid)
+            .Column("sleepReason")
+            .StringValue();
+    };
+    EXPECT_EQ(reasonOf(first), "Idle Sleep");
+    EXPECT_EQ(reasonOf(second), "Clamshell Sleep");
+
+    // The first sleep's analysis wrote its rows together: the second's start row is not
+    // among them.
+    fw::RowSet stretches = tracker->database()->SelectSQL(
+        "SELECT min(events.rowid), max(events.rowid), count(*) FROM events JOIN sessions ON sessions.UUID = "
+        "events.sessionUUID WHERE events.type = 5 AND sessions.log LIKE ?",
+        first + "%");
+    EXPECT_EQ(stretches.ColumnAt(2).IntegerValue(), 3);
+    fw::RowSet start =
+        tracker->database()->SelectSQL("SELECT rowid FROM events WHERE type = 2 AND value = '0' AND sessionUUID = ?", second);
+    const qint64 startRow = start.ColumnAt(0).IntegerValue();
+    EXPECT_TRUE(startRow < stretches.ColumnAt(0).IntegerValue() || startRow > stretches.ColumnAt(1).IntegerValue());
+}
+
+TEST_F(SleepTrackerTest, ASleepsCompletionAndAnalysisAreOneTransaction)
+{
+    sleepAndWake(8 * 3600);
+    const quint32 atWake = transactionsSoFar();
+    complete();
+    EXPECT_EQ(transactionsSoFar() - atWake, 1u)
+        << "the log, the end, the options, the battery after, three stretches, a battery row and the results";
+    EXPECT_EQ(select("SELECT count(*) FROM events WHERE type = 5").ColumnAt(0).IntegerValue(), 3);
+    EXPECT_EQ(select("SELECT count(*) FROM sessions WHERE log IS NULL OR endTotalSeconds IS NULL").ColumnAt(0).IntegerValue(),
+              0);
+}
+
+TEST_F(SleepTrackerTest, AFailureInTheMiddleOfAnAnalysisKeepsWhatWasWrittenBeforeIt)
+{
+    // The second stretch's own sessions row cannot be written.
+    tracker->database()->ExecuteSQL(
+        "CREATE TRIGGER failing BEFORE INSERT ON sessions WHEN NEW.log LIKE '%' || char(9) || '%' AND "
+        "( SELECT count(*) FROM events WHERE type = 5 ) = 2 BEGIN SELECT RAISE(ABORT, 'disk trouble'); END;");
+    trackingtest::LogLines log;
+    sleepAndWake(8 * 3600);
+    const QString uuid = tracker->recordsToProcess().back()->UUID;
+    complete();
+
+    QStringList stored;
+    for (fw::RowSet& row : select("SELECT events.value, sessions.UUID IS NOT NULL AS whole FROM events LEFT JOIN "
+                                  "sessions ON sessions.UUID = events.sessionUUID WHERE events.type = 5 ORDER BY "
+                                  "events.rowid"))
+        stored << row.Column("value").StringValue() + (row.Column("whole").BooleanValue() ? "" : " (no sessions row)");
+    EXPECT_EQ(stored, QStringList({"Preparing to Sleep", "EC.LidOpen (no sessions row)", "RTC/Maintenance"}));
+    EXPECT_EQ(log.linesStartingWith("darkWakeSession.Destructor darkWake data, not written to datebase: 19 - "
+                                    "\"disk trouble\".")
+                  .size(),
+              1);
+    fw::RowSet sleep = tracker->database()->SelectSQL("SELECT darkWakeCount FROM sleepSessions WHERE UUID = ?", uuid);
+    EXPECT_EQ(sleep.Column("darkWakeCount").IntegerValue(), 3) << "the rows after the failure are stored too";
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(SleepTrackerTest, PendingBatteryUpdatesEndWhenTheNextSleepStarts)
+{
+    struct Case {
+        const char* when;
+        qint64 afterWakeMilliseconds;  // when the next sleep begins
+    };
+    const Case cases[] = {{"after the completion", sessionTracker::kCompletionDelayMilliseconds + 5000},
+                          {"within the completion delay", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        mac.state().setBatteryPercent(74);
+        sleepAndWake(8 * 3600);
+        const QString night = tracker->recordsToProcess().back()->UUID;
+        clock.advance(c.afterWakeMilliseconds);
+        post(platform::kWillSleepNotification);
+        mac.state().setBatteryPercent(89);
+        clock.advance(60000);
+        complete();
+        EXPECT_TRUE(tracker->batteryUpdaters().empty());
+        fw::RowSet session = tracker->database()->SelectSQL("SELECT batteryAfter FROM sessions WHERE UUID = ?", night);
+        EXPECT_EQ(session.Column("batteryAfter").IntegerValue(), 74);
+        post(platform::kDidWakeNotification);
+        clock.advance(10);
+        complete();
+    }
+}
+
+TEST_F(SleepTrackerTest, ALogTheToolRefusedIsAFailedCaptureNotASleeplessNight)
+{
+    const QString message = "log: Must be admin to run 'stream' or 'show' commands";
+    setLogTool("echo \"" + message.toUtf8() + "\"\nexit 1\n");
+    sleepAndWake(3600);
+    const QString uuid = tracker->recordsToProcess().back()->UUID;
+    complete();
+
+    EXPECT_EQ(select("SELECT count(*) FROM events WHERE type = 5").ColumnAt(0).IntegerValue(), 0);
+    fw::RowSet sleep = tracker->database()->SelectSQL("SELECT * FROM sleepSessions WHERE UUID = ?", uuid);
+    EXPECT_EQ(sleep.Column("darkWakeCount").IntegerValue(), 0);
+    EXPECT_EQ(sleep.Column("darkWakeTotalTime").DoubleValue(), 0);
+    ns::Ref<ns::Error> error;
+    const QVariantMap settings = ns::variantFromObject(
+        Foundation::NSDictionary_withString(sleep.Column("settings").StringValue(), false, 0, error).get()).toMap();
+    EXPECT_EQ(settings.value("diagnosticInfo").toMap().value("Log Capture Failure").toString(), message);
+    fw::RowSet why = select("SELECT value, sessionUUID FROM events WHERE type = 16");
+    ASSERT_EQ(why.RowCount(), 1);
+    EXPECT_TRUE(why.Column("value").StringValue().endsWith("could not be read, so its dark wakes are not known: "
+                                                           + message))
+        << why.Column("value").StringValue().toStdString();
+    EXPECT_TRUE(tracker->database()->SelectSQL("SELECT log FROM sessions WHERE UUID = ?", uuid)
+                    .Column("log")
+                    .StringValue()
+                    .contains(message));
+
+    for (const auto& banner : ns::UserNotificationCenter::defaultUserNotificationCenter()->deliveredNotifications())
+        EXPECT_FALSE(banner->informativeText.contains("unable to fall asleep")) << banner->informativeText.toStdString();
+    EXPECT_EQ(application.badSleeps(), 0);
+}
+
+TEST_F(SleepTrackerTest, QuittingCompletesEverySleepItHasSeen)
+{
+    struct Case {
+        const char* when;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"while the Mac sleeps", [&] {
+             post(platform::kWillSleepNotification);
+             mac.advance(3600 * 1000);
+         }},
+        {"within the completion delay", [&] {
+             sleepAndWake(3600);
+             clock.advance(1000);
+         }},
+        {"during the analysis", [&] {
+             sleepAndWake(3600);
+             clock.advance(sessionTracker::kCompletionDelayMilliseconds);
+             clock.turn();
+             clock.turn();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        c.reach();
+        tracker->completePendingSessions();
+        EXPECT_FALSE(tracker->trackingIsActive);
+        EXPECT_TRUE(tracker->recordsToProcess().empty());
+        EXPECT_EQ(select("SELECT count(*) FROM sessions WHERE endTotalSeconds IS NULL OR log IS NULL")
+                      .ColumnAt(0)
+                      .IntegerValue(),
+                  0);
+        EXPECT_EQ(select("SELECT count(*) FROM sleepSessions WHERE darkWakeCount IS NULL").ColumnAt(0).IntegerValue(),
+                  0);
+    }
+    EXPECT_EQ(select("SELECT count(*) FROM sleepSessions").ColumnAt(0).IntegerValue(), 3);
+    EXPECT_TRUE(uncaught.isEmpty()) << uncaught.join('\n').toStdString();
+}
+
+TEST_F(SleepTrackerTest, ASleepLeftUnfinishedIsCompletedAtTheNextConnect)
+{
+    struct Case {
+        const char* state;
+        std::function<void()> reach;
+        qint64 endSinceStart;  // seconds
+        const char* olderVersion = nullptr;  // what an older version had stored besides
+    };
+    // The copy's end: the wake row when there is one, else the wake line of the log.
+    const Case cases[] = {
+        {"asleep", [&] { post(platform::kWillSleepNotification); }, 8 * 3600},
+        {"woken", [&] { sleepAndWake(2 * 3600); }, 2 * 3600},
+        {"being analysed", [&] {
+             sleepAndWake(2 * 3600);
+             clock.advance(sessionTracker::kCompletionDelayMilliseconds);
+             clock.turn();
+         }, 2 * 3600},
+        // An older version stored the completion on its own, then the analysis's rows
+        // one by one.
+        {"completed, then cut short in its analysis", [&] { sleepAndWake(2 * 3600); }, 3 * 3600,
+         "UPDATE sessions SET log = ?, endTotalSeconds = ( SELECT startTotalSeconds + 10800 FROM events WHERE type = 2 "
+         "AND value = '0' AND sessionUUID = sessions.UUID ) WHERE UUID = ?"},
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.reach();
+        // The file as a crash at this moment leaves it.
+        const QString copy = folder.filePath(QString("crashed-%1.sqlite").arg(++copies));
+        ASSERT_TRUE(QFile::copy(tracker->file, copy));
+        const QString uuid = tracker->trackingIsActive ? tracker->currentSession->UUID
+                                                       : tracker->recordsToProcess().back()->UUID;
+        if (tracker->trackingIsActive) {
+            post(platform::kDidWakeNotification);
+            clock.advance(10);
+        }
+        complete();
+        {
+            // An older analysis cut short had stored a stretch already.
+            nocturoDatabase crashed;
+            crashed.setDatabaseFile(copy);
+            crashed.Connect();
+            testsupport::HistoryFixture(crashed).addDarkWake(uuid, fw::Date(), fw::Date(), "EC.LidOpen", 3, 4);
+            if (c.olderVersion)
+                crashed.ExecuteSQL(c.olderVersion, QString::fromUtf8(kNight), uuid);
+        }
+
+        auto relaunched = sleepTracker::create();
+        relaunched->file = copy;
+        relaunched->connect();
+        ASSERT_TRUE(relaunched->isConnected);
+        nocturoDatabase& history = *relaunched->database();
+        fw::RowSet start = history.SelectSQL("SELECT startTotalSeconds FROM events WHERE type = 2 AND value = '0' AND "
+                                             "sessionUUID = ?", uuid);
+        fw::RowSet session = history.SelectSQL("SELECT * FROM sessions WHERE UUID = ?", uuid);
+        EXPECT_NEAR(double(session.Column("endTotalSeconds").IntegerValue() - start.ColumnAt(0).IntegerValue()),
+                    double(c.endSinceStart), 2);
+        EXPECT_TRUE(session.Column("log").StringValue().contains("Entering Sleep state due to 'Clamshell Sleep'"));
+        fw::RowSet sleep = history.SelectSQL("SELECT * FROM sleepSessions WHERE UUID = ?", uuid);
+        EXPECT_EQ(sleep.Column("darkWakeCount").IntegerValue(), 3);
+        EXPECT_EQ(sleep.Column("sleepReason").StringValue(), "Clamshell Sleep");
+        EXPECT_TRUE(sleep.Column("settings").StringValue().contains("Completed At Launch"));
+        EXPECT_EQ(history.SelectSQL("SELECT count(*) FROM events JOIN sessions ON sessions.UUID = events.sessionUUID "
+                                    "WHERE events.type = 5 AND sessions.log LIKE ?", uuid + "%")
+                      .ColumnAt(0)
+                      .IntegerValue(),
+                  3)
+            << "each stretch once";
+        EXPECT_EQ(history.SelectSQL("SELECT count(*) FROM sleepSessions WHERE darkWakeCount IS NULL")
+                      .ColumnAt(0)
+                      .IntegerValue(),
+                  0);
+        EXPECT_EQ(history.SelectSQL("PRAGMA integrity_check").ColumnAt(0).StringValue(), "ok");
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST(SessionPreferences, ReadingTheLogAtWakeIsOffWithoutAKey)
