@@ -1,5 +1,6 @@
 #include "foreignNightFindings.h"
 #include "trackingTestSupport.h"
+#include "kit/KIVSystem.h"
 #include "platform/NightPlan.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/shChartScreenEvent.h"
@@ -270,6 +271,29 @@ TEST_F(Parser, AThermalEmergencySleepIsRecordedAtTheSleepsStart)
     EXPECT_EQ(host.stretches[1].endReason, "Dark Wake THERMAL emergency sleep");
 }
 
+TEST_F(Parser, AThermalEmergencySleepIsFoundInAnyLetterCase)
+{
+    struct Case {
+        const char* reason;
+        bool thermal;
+    };
+    const Case cases[] = {
+        {"Thermal Emergency Sleep", true},
+        {"thermal EMERGENCY sleep", true},
+        {"Thermal Emergency ſleep", true},  // the long s is an s in any letter case
+        {"Thermal Emergency Sleeρ", false},
+        {"Thermal-Emergency Sleep", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        host = {};
+        parse({sleepEntry("01:00:10"), darkWake("03:00:00", "EC.LidOpen"),
+               sleepWake("03:00:20", "Entering Sleep state due to '" + QString::fromUtf8(c.reason) + "'")});
+        EXPECT_EQ(host.events.size(), c.thermal ? 1u : 0u);
+        EXPECT_EQ(host.notifications.size(), c.thermal ? 1u : 0u);
+    }
+}
+
 TEST_F(Parser, BatteryReadingsAreStoredWhenTheChargeChanges)
 {
     parse({entry("01:00:01", "battery", "Battery capacity change posted. Capacity:86 IsCharging:No"),
@@ -483,6 +507,20 @@ TEST_F(Parser, ANightWithForeignTextAndAClockChangeReadsAsBefore)
 
     EXPECT_EQ(findings(host, session, count, total), QString::fromUtf8(kForeignNightFindings));
     EXPECT_EQ(skipped.linesStartingWith("sessionTracker.processSleepLog skipped line ").size(), 1);
+}
+
+TEST_F(Parser, DetailedLoggingGivesTheLogsLengthInUTF8Bytes)
+{
+    LogLines log;
+    KIV::useDetailedLogging = true;
+    // Longer than a piece the parser reads at a time, with two-byte, four-byte and broken text.
+    const QString text = QString(300000, u'é') + "\n" + other("01:00:05") + "🔋\n" + QChar(0xD83D);
+    parse(text);
+    KIV::useDetailedLogging = false;
+
+    EXPECT_EQ(log.linesStartingWith("sessionTracker.processSleepLog data to process: "),
+              QStringList{"sessionTracker.processSleepLog data to process: 600,141"});
+    EXPECT_EQ(text.toUtf8().size(), 600141);
 }
 
 TEST_F(Parser, ReadsANightOfTheSimulatedMac)
