@@ -4,8 +4,13 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
 
 namespace fw {
 
@@ -80,16 +85,145 @@ qint64 composeWallSeconds(qint64 year, qint64 month, qint64 day, qint64 hour, qi
     return days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
+// The offsets of the process time zone, remembered per zone. Asking the C library for
+// every date (tzset, which looks at the zone file again, then localtime_r) made dates the
+// slowest part of reading a long log.
+//
+// The zone is the one TZ names, as for the C library: another TZ text is another zone and
+// empties the table. With TZ unset the zone is the system's file, which is looked at again
+// at most once a second. The table holds half-hour cells of UTC time, each with the
+// offsets at its two ends and, when they differ, the second at which the offset changes;
+// this is exact as long as no offset lasts less than half an hour (in the zone database
+// the shortest lasts days). One table per OS thread, so no lock is needed.
+class zoneOffsets {
+public:
+    // The table of the zone in force now.
+    static zoneOffsets& current()
+    {
+        thread_local zoneOffsets table;
+        table.follow(std::getenv("TZ"));
+        return table;
+    }
+
+    // Seconds east of GMT at a moment.
+    qint64 at(qint64 utcSeconds)
+    {
+        const qint64 index = floorDiv(utcSeconds, kCellSeconds);
+        cell& c = cells_[std::size_t(floorMod(index, qint64(cells_.size())))];
+        if (c.index != index)
+            c = fill(index);
+        return utcSeconds < c.changeAt ? c.startOffset : c.endOffset;
+    }
+
+private:
+    static constexpr qint64 kCellSeconds = 1800;
+    static constexpr qint64 kNoCell = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kSystemZoneCheckNanoseconds = 1000000000;
+    static constexpr const char* kSystemZoneFile = "/etc/localtime";
+
+    struct cell {
+        qint64 index = kNoCell;
+        qint64 startOffset = 0;
+        qint64 endOffset = 0;
+        qint64 changeAt = 0;  // first second with endOffset
+    };
+
+    struct fileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        time_t modified = 0;
+        off_t size = 0;
+        bool operator==(const fileIdentity&) const = default;
+    };
+
+    void follow(const char* tz)
+    {
+        const bool set = tz != nullptr;
+        if (set != tzSet_ || (set && tz_ != tz)) {
+            tzSet_ = set;
+            tz_ = set ? tz : "";
+            restart();
+            return;
+        }
+        if (set)
+            return;
+        const qint64 now = coarseNanoseconds();
+        if (now - systemZoneCheckedAt_ < kSystemZoneCheckNanoseconds)
+            return;
+        systemZoneCheckedAt_ = now;
+        if (systemZoneFile() != systemZone_)
+            restart();
+    }
+
+    void restart()
+    {
+        // localtime_r is not required to notice a changed zone; tzset makes it.
+        tzset();
+        cells_.fill(cell{});
+        if (!tzSet_) {
+            systemZone_ = systemZoneFile();
+            systemZoneCheckedAt_ = coarseNanoseconds();
+        }
+    }
+
+    static qint64 coarseNanoseconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    static fileIdentity systemZoneFile()
+    {
+        struct stat info {};
+        if (::stat(kSystemZoneFile, &info) != 0)
+            return {};
+        return {info.st_dev, info.st_ino, info.st_mtime, info.st_size};
+    }
+
+    // What the C library says, without looking at the zone again.
+    static qint64 libraryOffsetAt(qint64 utcSeconds)
+    {
+        const time_t t = time_t(utcSeconds);
+        struct tm local {};
+        if (!localtime_r(&t, &local))
+            return 0;
+        return local.tm_gmtoff;
+    }
+
+    cell fill(qint64 index) const
+    {
+        cell c;
+        c.index = index;
+        const qint64 start = index * kCellSeconds;
+        const qint64 end = start + kCellSeconds;
+        c.startOffset = libraryOffsetAt(start);
+        c.endOffset = libraryOffsetAt(end);
+        c.changeAt = end + 1;
+        if (c.startOffset == c.endOffset)
+            return c;
+        // One change in the cell: the first second that has the offset of its end.
+        qint64 before = start;
+        qint64 after = end;
+        while (after - before > 1) {
+            const qint64 middle = before + (after - before) / 2;
+            (libraryOffsetAt(middle) == c.startOffset ? before : after) = middle;
+        }
+        c.changeAt = after;
+        return c;
+    }
+
+    bool tzSet_ = false;
+    std::string tz_;
+    fileIdentity systemZone_;
+    qint64 systemZoneCheckedAt_ = 0;
+    std::array<cell, 256> cells_{};
+};
+
 // Offset of the process time zone, in seconds east of GMT, at a moment.
 qint64 zoneOffsetAt(qint64 utcSeconds)
 {
-    // localtime_r is not required to notice a changed TZ; tzset makes it.
-    tzset();
-    const time_t t = time_t(utcSeconds);
-    struct tm local {};
-    if (!localtime_r(&t, &local))
-        return 0;
-    return local.tm_gmtoff;
+    return zoneOffsets::current().at(utcSeconds);
 }
 
 // Offset of the process time zone for a wall-clock time. A time repeated when the
@@ -97,12 +231,13 @@ qint64 zoneOffsetAt(qint64 utcSeconds)
 // they go forward is read with the offset before the change.
 qint64 zoneOffsetForWallClock(qint64 wallSeconds)
 {
-    const qint64 before = zoneOffsetAt(wallSeconds - kSecondsPerDay);
-    const qint64 after = zoneOffsetAt(wallSeconds + kSecondsPerDay);
+    zoneOffsets& zone = zoneOffsets::current();
+    const qint64 before = zone.at(wallSeconds - kSecondsPerDay);
+    const qint64 after = zone.at(wallSeconds + kSecondsPerDay);
     if (before == after)
         return before;
-    const bool beforeFits = zoneOffsetAt(wallSeconds - before) == before;
-    const bool afterFits = zoneOffsetAt(wallSeconds - after) == after;
+    const bool beforeFits = zone.at(wallSeconds - before) == before;
+    const bool afterFits = zone.at(wallSeconds - after) == after;
     if (beforeFits && afterFits)
         return std::max(before, after);
     if (afterFits)

@@ -207,6 +207,23 @@ void Thread::yield()
     detail::park(block, State::Running);
 }
 
+TimeSlice::TimeSlice(qint64 milliseconds)
+    : lengthMicroseconds_(milliseconds * 1000), startMicroseconds_(Scheduler::instance().nowMicroseconds())
+{
+}
+
+bool TimeSlice::yieldWhenDue()
+{
+    if (!Thread::current())
+        return false;
+    const qint64 now = Scheduler::instance().nowMicroseconds();
+    if (now - startMicroseconds_ < lengthMicroseconds_)
+        return false;
+    Thread::yield();
+    startMicroseconds_ = Scheduler::instance().nowMicroseconds();
+    return true;
+}
+
 void Thread::Sleep(qint64 ms)
 {
     FiberBlock* const block = g_running;

@@ -94,6 +94,22 @@ private:
     std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
 };
 
+// Lets a long loop in a body give the event loop its turn now and then rather than at
+// every step: yieldWhenDue() yields once `milliseconds` have passed on the scheduler's
+// clock since the slice began or since its last yield. Where the loop calls it is where
+// it may yield, so the loop chooses the points at which main-thread code may run.
+class TimeSlice {
+public:
+    explicit TimeSlice(qint64 milliseconds);
+    // Yields when the slice is used up and begins the next one; whether it yielded. Does
+    // nothing on the main thread.
+    bool yieldWhenDue();
+
+private:
+    qint64 lengthMicroseconds_;
+    qint64 startMicroseconds_;
+};
+
 // The waiting primitive behind the framework's blocking calls (the shell's
 // synchronous run). Inside a fiber, make a handle, start the work whose end calls
 // wake() from the main thread, then park until the condition holds:

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::powerlog {
 
 namespace {
@@ -31,6 +34,58 @@ QString clockText(qint64 seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+
+// The number written with `count` digits at `at`, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The local time a line begins with, as QDateTime::fromString reads it in kTimeFormat.
+// Reading a local time asks the C library about the zone, which looks at the zone file
+// each time; the lines of a burst share few seconds, so the last second read is kept
+// (with the zone it was read in) and only its milliseconds are added.
+QDateTime lineTime(QStringView text)
+{
+    const bool strict = text.size() == kTimeLength && text[4] == u'-' && text[7] == u'-' && text[10] == u' '
+                        && text[13] == u':' && text[16] == u':' && text[19] == u'.';
+    const int milliseconds = strict ? digitsAt(text, 20, 3) : -1;
+    if (milliseconds < 0)
+        return QDateTime::fromString(text.toString(), kTimeFormat);
+    struct second {
+        QString text;
+        QByteArray zone;
+        bool valid = false;
+        qint64 startMilliseconds = 0;  // since 1970 UTC
+        int offsetSeconds = 0;
+    };
+    thread_local second last;
+    const QStringView secondText = text.left(19);
+    const QByteArray zone = qgetenv("TZ");
+    if (last.text != secondText || last.zone != zone) {
+        const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2),
+                              digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+        if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
+            return QDateTime::fromString(text.toString(), kTimeFormat);
+        const QDate date(fields[0], fields[1], fields[2]);
+        const QTime time(fields[3], fields[4], fields[5]);
+        // QDateTime takes an invalid time for midnight; the format reads it as no time.
+        const QDateTime start = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+        last = {secondText.toString(), zone, start.isValid(), start.isValid() ? start.toMSecsSinceEpoch() : 0,
+                start.isValid() ? start.offsetFromUtc() : 0};
+    }
+    if (!last.valid)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(last.startMilliseconds + milliseconds, Qt::OffsetFromUTC,
+                                          last.offsetSeconds);
+}
 }
 
 QString formatLine(const PowerLogEntry& entry)
@@ -47,7 +102,7 @@ std::optional<CompactLine> parseLine(const QString& line)
     if (line.size() < kTimeLength + 4 || line.at(kTimeLength) != QLatin1Char(' '))
         return std::nullopt;
     CompactLine parsed;
-    parsed.time = QDateTime::fromString(line.left(kTimeLength), kTimeFormat);
+    parsed.time = lineTime(QStringView(line).left(kTimeLength));
     if (!parsed.time.isValid())
         return std::nullopt;
     parsed.type = line.mid(kTimeLength + 1, 2);
@@ -86,8 +141,9 @@ bool matches(const LogFilter& filter, const CompactLine& line)
     if (filter.kind == LogFilter::Kind::Process)
         return filter.processName.isEmpty() ? line.pid == filter.pid : line.process == filter.processName;
     // The daemon's subsystem answers to its short name as well as to its full one.
+    const QLatin1String vendor("com.apple.");
     return line.subsystem == filter.subsystem
-        || line.subsystem == QLatin1String("com.apple.") + filter.subsystem;
+        || (line.subsystem.startsWith(vendor) && QStringView(line.subsystem).sliced(vendor.size()) == filter.subsystem);
 }
 
 void resolveDaemon(LogFilter& filter)

@@ -6,9 +6,12 @@
 #include "fw/Thread.h"
 #include "kit/KIVHelpers.h"
 #include "kit/KIVSystem.h"
+#include "tracking/powerLogLineFilter.h"
 #include "tracking/sleepTrackerDatabase.h"
 #include "kit/KIVRelativeDates.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 double darkWakeStretch::duration() const
@@ -31,6 +34,7 @@ constexpr auto kSleepWake = "powerd:sleepWake]"sv;
 
 constexpr auto kDarkWake = "DarkWake from "sv;
 constexpr auto kSleepEntry = "Entering Sleep state"sv;
+constexpr auto kThermalSleep = "Thermal Emergency Sleep"sv;
 
 bool contains(std::string_view line, std::string_view text)
 {
@@ -40,6 +44,22 @@ bool contains(std::string_view line, std::string_view text)
 QString toText(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whether the line holds the (ASCII) text in any letter case, as Qt's case-insensitive
+// search of the line's characters finds it. Bytes do for an ASCII line; otherwise Qt
+// decides, since a character such as U+017F folds to an ASCII letter.
+bool holdsIgnoringCase(std::string_view line, std::string_view text)
+{
+    if (!std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return toText(line).contains(QLatin1String(text.data(), qsizetype(text.size())), Qt::CaseInsensitive);
+    const auto same = [](char a, char b) { return asciiLower(a) == asciiLower(b); };
+    return std::search(line.begin(), line.end(), text.begin(), text.end(), same) != line.end();
 }
 
 bool isBlankByte(char c)
@@ -251,7 +271,7 @@ private:
                 open_->startReason = QStringLiteral("rtc/AutoWake");
         }
 
-        if (toText(line).contains(QStringLiteral("Thermal Emergency Sleep"), Qt::CaseInsensitive)) {
+        if (holdsIgnoringCase(line, kThermalSleep)) {
             const QString message = QStringLiteral("At ") + KIV::abbreviatedDateAndTime(sleep_.startDateTime)
                                     + QStringLiteral(", your Mac got too hot and had to take a break to cool down.");
             results_.writeEvent(sleep_.startDateTime, sleepTrackerDatabase::kTypeThermalEmergency, message, sleep_.UUID, 0);
@@ -313,29 +333,91 @@ private:
     qint64 lastSleepEntryLine_ = 0;
 };
 
+// The log is read in pieces of whole lines, each a little more than this many characters
+// (or one longer line), between which the thread may yield.
+constexpr qsizetype kPieceCharacters = 256 * 1024;
+
+QStringView pieceAt(const QString& text, qsizetype at)
+{
+    const qsizetype rest = text.size() - at;
+    if (rest <= kPieceCharacters)
+        return QStringView(text).mid(at);
+    const qsizetype lineEnd = QStringView(text).indexOf(u'\n', at + kPieceCharacters);
+    return QStringView(text).mid(at, lineEnd < 0 ? rest : lineEnd + 1 - at);
+}
+
+// The bytes of a line as the log's UTF-8 has them. Qt's conversion of each line is that of
+// the whole log cut at the line feeds, broken UTF-16 included.
+std::string_view utf8(QStringView line, std::string& buffer)
+{
+    buffer.resize(std::size_t(line.size()));
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray converted = line.toUtf8();
+            buffer.assign(converted.constData(), std::size_t(converted.size()));
+            break;
+        }
+        buffer[std::size_t(i)] = char(c);
+    }
+    return buffer;
+}
+
+// The log's length in UTF-8 bytes, counted a piece at a time.
+qint64 utf8Size(const QString& text)
+{
+    qint64 size = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const QStringView piece = pieceAt(text, at);
+        size += piece.toUtf8().size();
+        at += piece.size();
+    }
+    return size;
+}
+
+// A line the filter passes over must be of no kind.
+constexpr bool holdsAnAnchor(std::string_view text)
+{
+    for (const std::string_view anchor : powerLogLineFilter::kAnchors) {
+        for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+            if (text[at] == anchor[0] && text[at + 2] == anchor[2])
+                return true;
+        }
+    }
+    return false;
+}
+static_assert(holdsAnAnchor(kWakeTimer) && holdsAnAnchor(kCapacityChange) && holdsAnAnchor(kPercentage)
+              && holdsAnAnchor(kPowerSourceChange) && holdsAnAnchor(kSleepWake));
+
 }
 
 void powerLogParser::processSleepLog(const QString& log, session& sleep, host& results, qint64& count, double& total)
 {
-    const QByteArray bytes = log.toUtf8();
+    // A shallow copy: the text stays as it is while the thread yields, whatever happens
+    // to the caller's string meanwhile.
+    const QString text = log;
     if (KIV::useDetailedLogging)
         KIV::log(QStringLiteral("sessionTracker.processSleepLog data to process: ")
-                         + fw::Format(static_cast<double>(bytes.size()), "###,###,###,###,###"));
+                         + fw::Format(static_cast<double>(utf8Size(text)), "###,###,###,###,###"));
 
     parseRun run(sleep, results, count, total);
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    fw::TimeSlice slice(kYieldMilliseconds);
+    std::string bytes;
     // Every line counts, also the skipped ones and an empty last one: a line's number is
     // its index in the log split at line feeds.
     qint64 number = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        run.line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), number);
-        fw::Thread::yield();
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-        ++number;
+    for (qsizetype at = 0; at < text.size();) {
+        const QStringView piece = pieceAt(text, at);
+        powerLogLineFilter lines(piece, number);
+        QStringView line;
+        qint64 lineNumber = 0;
+        while (lines.next(line, lineNumber)) {
+            run.line(utf8(line, bytes), lineNumber);
+            slice.yieldWhenDue();
+        }
+        number = lines.lineAfter();
+        at += piece.size();
+        slice.yieldWhenDue();
     }
     run.finish(number);
 }

@@ -2,8 +2,9 @@
 // Reads the power log captured during one sleep, line by line, and turns it into
 // history: battery readings, power-source changes, thermal-emergency sleeps and the
 // stretches in which the Mac was not asleep (dark wakes, the preparation before the
-// first sleep entry, or a whole sleep that never happened). One pass over the lines;
-// the session's analysis thread yields after each line.
+// first sleep entry, or a whole sleep that never happened). One pass over the log's
+// text, without a copy of it; the session's analysis thread yields between two lines
+// every few milliseconds.
 #include "fw/Date.h"
 
 #include <QString>
@@ -64,4 +65,6 @@ public:
 
     // Stretches longer than this many seconds are long insomnia.
     static constexpr double kLongDarkWakeSeconds = 600;
+    // The analysis thread gives the event loop its turn when it has read for this long.
+    static constexpr qint64 kYieldMilliseconds = 5;
 };

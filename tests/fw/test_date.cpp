@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <ctime>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -398,6 +399,66 @@ TEST_F(DateTest, DatesCompareByMoment)
     copy.setSecond(0);
     EXPECT_EQ(later.Second(), 1);
     EXPECT_TRUE(copy == newYork);
+}
+
+// What the C library says of the process zone at a moment, read afresh.
+qint64 libraryOffset(qint64 utcSeconds)
+{
+    tzset();
+    const time_t t = time_t(utcSeconds);
+    struct tm local {};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+TEST_F(DateTest, RememberedOffsetsMatchTheZoneAroundEveryChange)
+{
+    // Half-hour summer time, a change at midnight, two extra changes a year, a skipped day,
+    // changes a minute after midnight and an offset in odd seconds that ended in 1972.
+    for (const char* zone : {"America/New_York", "Australia/Lord_Howe", "America/Sao_Paulo", "Africa/Casablanca",
+                             "Pacific/Apia", "America/St_Johns", "Africa/Monrovia"}) {
+        SCOPED_TRACE(zone);
+        ZoneScope scope(zone);
+        const QDateTime from(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc());
+        const QDateTime to(QDate(2028, 1, 1), QTime(0, 0), QTimeZone::utc());
+        std::vector<qint64> moments;
+        for (const QTimeZone::OffsetData& change : QTimeZone(zone).transitions(from, to)) {
+            const qint64 at = change.atUtc.toSecsSinceEpoch();
+            for (const qint64 delta : {-3601, -1800, -1, 0, 1, 1799, 3600})
+                moments.push_back(at + delta);
+        }
+        for (qint64 t = from.toSecsSinceEpoch(); t < to.toSecsSinceEpoch(); t += 86399)
+            moments.push_back(t);
+        for (const qint64 t : moments) {
+            SCOPED_TRACE(t);
+            ASSERT_EQ(fw::Date::fromUnixSeconds(double(t)).GMTOffset() * 3600, double(libraryOffset(t)));
+        }
+    }
+}
+
+TEST_F(DateTest, AChangedTimeZoneIsFollowedAtOnce)
+{
+    // TZ is changed without telling the C library: dates must notice by themselves.
+    struct Case {
+        const char* zone;
+        double january;
+        double july;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 1, 2},
+        {"America/New_York", -5, -4},
+        {"Australia/Lord_Howe", 11, 10.5},
+        {"", 0, 0},
+        {"Asia/Kolkata", 5.5, 5.5},
+        {"America/New_York", -5, -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        EXPECT_EQ(fw::Date(2026, 1, 15, 12, 0, 0).GMTOffset(), c.january);
+        EXPECT_EQ(fw::Date(2026, 7, 1, 12, 0, 0).GMTOffset(), c.july);
+        EXPECT_EQ(fw::Date::fromUnixSeconds(double(utcMilliseconds(2026, 7, 1, 12, 0, 0) / 1000)).GMTOffset(), c.july);
+    }
 }
 
 }

@@ -139,6 +139,44 @@ TEST_F(ThreadTest, YieldAndSleepInterleaveWithTheManualClock)
     }
 }
 
+TEST_F(ThreadTest, ATimeSliceYieldsOnlyOnceItIsUsedUp)
+{
+    Log log;
+    fw::Thread thread;
+    thread.setRunHandler([&](fw::Thread& self) {
+        fw::TimeSlice slice(5);
+        for (int step = 0; step < 4; ++step) {
+            log.push_back(at(slice.yieldWhenDue() ? "yielded" : "went on"));
+            self.Sleep(3);
+        }
+    });
+    thread.Start();
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        Log logged;
+        State state;
+    };
+    const Step steps[] = {
+        {"first turn", [&] { clock_.turn(); }, {"went on@0"}, State::Sleeping},
+        {"3 ms", [&] { clock_.advance(3); }, {"went on@3"}, State::Sleeping},
+        {"6 ms: the slice is used up", [&] { clock_.advance(3); }, {}, State::Running},
+        {"the turn", [&] { clock_.turn(); }, {"yielded@6"}, State::Sleeping},
+        {"a new slice", [&] { clock_.advance(3); }, {"went on@9"}, State::Sleeping},
+        {"end", [&] { clock_.advance(3); }, {}, State::NotRunning},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = log.size();
+        step.act();
+        EXPECT_EQ(Log(log.begin() + before, log.end()), step.logged);
+        EXPECT_EQ(thread.state(), step.state);
+    }
+    fw::TimeSlice onMainThread(0);
+    EXPECT_FALSE(onMainThread.yieldWhenDue());
+}
+
 TEST_F(ThreadTest, SleepersAndTimersWakeInDueOrder)
 {
     Log log;

@@ -1,4 +1,5 @@
 #include "platform/PowerLog.h"
+#include "support/TimeZoneScope.h"
 
 #include <gtest/gtest.h>
 
@@ -195,5 +196,32 @@ TEST(PowerLog, FiltersSelectByProcessOrSubsystem)
                              "2026-12-13 01:12:05.123 Df powerd[x:1] [com.apple.powerd:battery] m"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(powerlog::parseLine(QString::fromLatin1(text)));
+    }
+}
+
+TEST(PowerLog, LineTimesReadAsTheLogToolsTimestampFormatReadsThem)
+{
+    // Lines of one second share the work of reading it; the zone in force still counts
+    // (the list begins and ends with the same second).
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    const char* zones[] = {"Europe/Berlin", "America/New_York", "Europe/Berlin"};
+    const char* times[] = {
+        "2026-07-01 12:00:00.000", "2026-03-29 01:59:59.999", "2026-03-29 02:30:00.000", "2026-03-29 03:00:00.001",  // the spring gap
+        "2026-10-25 02:30:00.250", "2026-10-25 02:30:00.750",  // the repeated hour
+        "2026-03-08 02:30:00.000", "2026-02-29 12:00:00.000", "2026-12-13 24:00:00.000",
+        "2026-12-13 01:12:05.5",   "2026-12-13 01:12:05.123", "2026-12-13 01:12:05.124", "0000-01-01 00:00:00.000",
+        "2026-12-13 01:60:05.123", "2026-07-01 12:00:00.500",
+    };
+    for (const char* zone : zones) {
+        testsupport::TimeZoneScope scope(zone);
+        for (const char* time : times) {
+            SCOPED_TRACE(std::string(zone) + " " + time);
+            const QString line = QString::fromLatin1(time) + " Df powerd[321:2f1e] [com.apple.powerd:sleepWake] x";
+            const QDateTime expected = QDateTime::fromString(QString::fromLatin1(time), format);
+            const std::optional<CompactLine> parsed = powerlog::parseLine(line);
+            EXPECT_EQ(parsed.has_value(), expected.isValid());
+            if (parsed && expected.isValid())
+                EXPECT_EQ(parsed->time.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        }
     }
 }

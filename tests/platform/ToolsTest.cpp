@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -33,12 +34,47 @@ QStringList readLinesUntil(QProcess& process, const std::function<bool(const QSt
     while (!done(lines) && !deadline.hasExpired()) {
         process.waitForReadyRead(100);
         pending += process.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            lines << QString::fromUtf8(pending.left(end));
-            pending.remove(0, end + 1);
-        }
+        qsizetype start = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
+            lines << QString::fromUtf8(pending.constData() + start, end - start);
+        pending.remove(0, start);
     }
+    return lines;
+}
+
+// Appends bytes to the Mac's power log with one write, as the simulated Mac does.
+void appendToPowerLog(const QString& root, const QByteArray& bytes)
+{
+    QFile log(root + "/powerd.log");
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+    ASSERT_EQ(log.write(bytes), bytes.size());
+}
+
+// A stream of the daemon's lines, once it has printed its headings.
+void startStream(QProcess& stream)
+{
+    stream.start(simtest::tool("log"), {"stream", "--predicate", "subsystem=\"powerd\"", "--style", "compact"});
+    ASSERT_EQ(readLinesUntil(stream, [](const QStringList& lines) { return lines.size() >= 2; }).size(), 2);
+}
+
+// The lines that came, against the lines expected: how many, and the first that differs.
+void expectLines(const QStringList& came, const QStringList& expected)
+{
+    EXPECT_EQ(came.size(), expected.size());
+    const auto differ = std::mismatch(came.begin(), came.end(), expected.begin(), expected.end());
+    if (differ.first != came.end() && differ.second != expected.end())
+        ADD_FAILURE() << "line " << (differ.first - came.begin()) << " is \"" << differ.first->toStdString()
+                      << "\", not \"" << differ.second->toStdString() << "\"";
+}
+
+// Numbered lines of the daemon.
+QStringList numberedLines(int first, int count)
+{
+    const QString start = powerlog::formatLine({QDateTime::currentDateTime(), "sleepWake", "line ", 321});
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = first; i < first + count; ++i)
+        lines << start + QString::number(i);
     return lines;
 }
 
@@ -155,6 +191,46 @@ TEST(Tools, LogStreamFollowsThePowerLogFromItsEnd)
     stream.terminate();
     EXPECT_TRUE(stream.waitForFinished(5000));
     EXPECT_FALSE(QFileInfo::exists(logStreamMarker(home.root(), stream.processId())));
+}
+
+TEST(Tools, LogStreamForwardsABurstWholeAndInOrder)
+{
+    simtest::SimHome home;
+    QString error;
+    ASSERT_TRUE(MacState::loadOrCreate(home.root(), &error));
+    QProcess stream;
+    startStream(stream);
+
+    // A night's lines written at once, the last one not yet ended.
+    const QStringList night = numberedLines(0, 200000);
+    const QString partial = numberedLines(200000, 1).first();
+    appendToPowerLog(home.root(), (night.join(u'\n') + u'\n' + partial).toUtf8());
+    expectLines(readLinesUntil(stream, [&](const QStringList& lines) { return lines.size() >= night.size(); }, 60000),
+                night);
+
+    // The partial line goes out once it is whole, not before.
+    const QString after = numberedLines(200001, 1).first();
+    appendToPowerLog(home.root(), (" ended\n" + after + u'\n').toUtf8());
+    EXPECT_EQ(readLinesUntil(stream, [](const QStringList& lines) { return lines.size() >= 2; }),
+              QStringList({partial + " ended", after}));
+
+    stream.terminate();
+    EXPECT_TRUE(stream.waitForFinished(5000));
+}
+
+TEST(Tools, ALogStreamEndedRightAfterABurstStillForwardsIt)
+{
+    simtest::SimHome home;
+    QString error;
+    ASSERT_TRUE(MacState::loadOrCreate(home.root(), &error));
+    QProcess stream;
+    startStream(stream);
+
+    const QStringList burst = numberedLines(0, 20000);
+    appendToPowerLog(home.root(), (burst.join(u'\n') + u'\n').toUtf8());
+    stream.terminate();
+    ASSERT_TRUE(stream.waitForFinished(10000));
+    expectLines(QString::fromUtf8(stream.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), burst);
 }
 
 TEST(Tools, PowerdRunsUntilItsFolderGoes)

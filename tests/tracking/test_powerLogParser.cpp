@@ -1,8 +1,11 @@
+#include "foreignNightFindings.h"
 #include "trackingTestSupport.h"
+#include "kit/KIVSystem.h"
 #include "platform/NightPlan.h"
 #include "tracking/powerLogParser.h"
 #include "tracking/items/shChartScreenEvent.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,6 +21,7 @@ struct writtenEvent {
     QString value;
     QString sessionUUID;
     qint64 options;
+    double gmtOffset;
 };
 
 struct notification {
@@ -31,7 +35,7 @@ public:
     void writeEvent(const fw::Date& date, qint64 type, const QString& value, const QString& sessionUUID,
                     qint64 options) override
     {
-        events.push_back({date.TotalSeconds(), type, value, sessionUUID, options});
+        events.push_back({date.TotalSeconds(), type, value, sessionUUID, options, date.GMTOffset()});
     }
     void storeDarkWake(const darkWakeStretch& stretch) override { stretches.push_back(stretch); }
     void notifiyUserOfSleepingIssue(const QString& message, qint64 type, const QString& sessionUUID) override
@@ -267,6 +271,29 @@ TEST_F(Parser, AThermalEmergencySleepIsRecordedAtTheSleepsStart)
     EXPECT_EQ(host.stretches[1].endReason, "Dark Wake THERMAL emergency sleep");
 }
 
+TEST_F(Parser, AThermalEmergencySleepIsFoundInAnyLetterCase)
+{
+    struct Case {
+        const char* reason;
+        bool thermal;
+    };
+    const Case cases[] = {
+        {"Thermal Emergency Sleep", true},
+        {"thermal EMERGENCY sleep", true},
+        {"Thermal Emergency ſleep", true},  // the long s is an s in any letter case
+        {"Thermal Emergency Sleeρ", false},
+        {"Thermal-Emergency Sleep", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        host = {};
+        parse({sleepEntry("01:00:10"), darkWake("03:00:00", "EC.LidOpen"),
+               sleepWake("03:00:20", "Entering Sleep state due to '" + QString::fromUtf8(c.reason) + "'")});
+        EXPECT_EQ(host.events.size(), c.thermal ? 1u : 0u);
+        EXPECT_EQ(host.notifications.size(), c.thermal ? 1u : 0u);
+    }
+}
+
 TEST_F(Parser, BatteryReadingsAreStoredWhenTheChargeChanges)
 {
     parse({entry("01:00:01", "battery", "Battery capacity change posted. Capacity:86 IsCharging:No"),
@@ -364,6 +391,136 @@ TEST_F(Parser, LinesWhoseDateCannotBeReadAreSkippedAndLogged)
     expectStretches(host.stretches, {{"Preparing to Sleep", 0, 0, 10}, {"Preparing to Sleep", 0, 3, 7230}});
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(log.linesStartingWith("sessionTracker.processSleepLog skipped line ").size(), 2);
+}
+
+// A night in Berlin across the autumn clock change, long enough to be read in several
+// pieces, with text in other scripts, broken UTF-16, CR LF endings, a line longer than a
+// piece, dates in the spring gap and the kinds' texts at every byte offset.
+QString foreignNight()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime start(QDate(2024, 10, 26), QTime(23, 0), berlin);
+    const QString loneSurrogate(QChar(0xD83D));
+    const QString names[] = {"Müller's Mäc", "蓝牙键盘", "🔋 Akku", "x", "Ωmega" + loneSurrogate, ""};
+    const char* wakeReasons[] = {"EC.LidOpen", "NUB.SPMISw3IRQ rtc/Maintenance", "wifibt bluetooth-pcie",
+                                 "Bluetooth-Tastatur „Müller“", "蓝牙 🔋"};
+    const QString sleepReasons[] = {"'THERMAL emergency SLEEP'", "'Dark Wake Thermal Emergency'", "'Müde' ü",
+                                    "ßleep'", "'Maintenance Sleep'\r"};
+    QStringList lines{"Filtering the log data using \"subsystem == \"powerd\"\" powerd:sleepWake] Entering Sleep "
+                      "state"};
+    const auto line = [&](qint64 seconds, const QString& category, const QString& message) {
+        const QString time = start.addSecs(seconds).toString("yyyy-MM-dd HH:mm:ss.zzz");
+        lines << time + " Df powerd[97:2f1e] [com.apple.powerd:" + category + "] " + message;
+    };
+    int charge = 90;
+    for (int i = 0; i < 2600; ++i) {
+        const qint64 at = i * 11;
+        const QString name = names[i % 6] + QString(i % 41, QChar(u'a' + i % 26));
+        line(at, "assertions", "Process dasd.110 Created BackgroundTask \"" + name + "\" age:00:00:00 id:" +
+                                   QString::number(51539637 + i));
+        switch (i % 7) {
+        case 1:
+            line(at + 1, "battery", QString("Battery capacity change posted. Capacity:%1 IsCharging:No")
+                                        .arg(i % 98 == 1 ? --charge : charge));
+            break;
+        case 3:
+            if (i % 98 == 3)
+                line(at + 2, "battery", QStringList{"Power Source change. Source:Batt", "Power Source change. Source:AC",
+                                                "Power Source change. Source:ÄC",
+                                                "Power Source change. Source:AC Source:Batt"}[i / 98 % 4]);
+            break;
+        case 5:
+            if (i % 4 == 1)
+                line(at + 3, "wakeRequests", "Wake timer expired for com.apple.powerd.maintenance");
+            break;
+        }
+        if (i % 53 == 7)
+            line(at + 4, "sleepWake", QString("DarkWake from Deep Idle [CDN] : due to %1").arg(wakeReasons[i / 53 % 5]));
+        if (i % 53 == 9 + i / 53 % 30)
+            line(at + 5, "sleepWake", "Entering Sleep state due to " + sleepReasons[i / 53 % 5]);
+        if (i % 211 == 100)
+            line(at + 6, "sleepWake", "DarkWake from Standby due to Nürnberg");
+        if (i % 307 == 200)
+            line(at + 6, "sleepWake", "DarkWake from Ünknown");
+        if (i % 401 == 300)
+            lines << "";
+    }
+    lines << "20€4-10-27 02:30:00.000 Df powerd[97:2f1e] [com.apple.powerd:sleepWake] DarkWake from x : due to €"
+          << "2024-13-27 02:30:00.000 Df powerd[97:2f1e] [com.apple.powerd:sleepWake] DarkWake from x : due to y"
+          << "2024-03-31 02:30:00.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery percentage last 9 now 12"
+          << "2024-03-31 01:59:59.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery percentage last 9 now 13 "
+          << "2024-03-31 03:00:00.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery capacity change posted. "
+             "Capacity: 14"
+          << "2024-10-27 02:30:00.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery capacity change posted. "
+             "Capacity:7" + loneSurrogate + " IsCharging:No"
+          << "2024-10-27 06:59:00.000 Df powerd[97:2f1e] [com.apple.powerd:assertions] Process x Created \"" +
+                 QString(70000, u'é') + "\" powerd:sleepWake] DarkWake from y : due to long"
+          << "2024-10-27 06:59:30.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery percentage last 8 now ８";
+    return lines.join(u'\n') + "\n2024-10-27 06:59:59.000 Df powerd[97:2f1e] [com.apple.powerd:battery] Battery "
+                                "percentage last 8 now 6";
+}
+
+// The parser's findings in a form that can be compared as text; stretches are numbered
+// in the order they were stored.
+QString findings(const recordingHost& host, const powerLogParser::session& session, qint64 count, double total)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    const auto stretchName = [&](const QString& uuid) {
+        for (std::size_t i = 0; i < host.stretches.size(); ++i) {
+            if (host.stretches[i].UUID == uuid)
+                return QString("#%1").arg(i);
+        }
+        return uuid;
+    };
+    const auto date = [&](const std::optional<fw::Date>& d) {
+        return d ? number(d->TotalSeconds()) + "/" + number(d->GMTOffset()) : QString("none");
+    };
+    QStringList out;
+    for (const writtenEvent& e : host.events)
+        out << QStringList{"event", number(e.totalSeconds) + "/" + number(e.gmtOffset), QString::number(e.type), e.value, e.sessionUUID,
+                           QString::number(e.options)}
+                   .join(u'\t');
+    for (const darkWakeStretch& s : host.stretches)
+        out << QStringList{"stretch", s.startReason, s.endReason, QString::number(s.startLinePosition),
+                           QString::number(s.endLinePosition), date(s.startDateTime), date(s.endDateTime),
+                           number(s.batteryChargeStart), number(s.batteryChargeAfter), s.powerSource,
+                           s.sleepSessionUUID}
+                   .join(u'\t');
+    for (const notification& n : host.notifications)
+        out << QStringList{"notification", n.message, QString::number(n.type), stretchName(n.sessionUUID)}.join(u'\t');
+    out << QStringList{"result", QString::number(count), number(total), QString::number(host.badSleeps),
+                       session.powerSourceStart, QString::number(session.darkWakesTooLong),
+                       QString::number(session.darkWakesByBluetooth), session.hasError ? "error" : "fine"}
+               .join(u'\t');
+    return out.join(u'\n') + u'\n';
+}
+
+TEST_F(Parser, ANightWithForeignTextAndAClockChangeReadsAsBefore)
+{
+    const QString log = foreignNight();
+    session.startDateTime = fw::Date(2024, 10, 26, 23, 0, 0);
+    setEnd(fw::Date(2024, 10, 27, 7, 0, 0));
+    session.batteryChargeStart = 90;
+    LogLines skipped;
+
+    parse(log);
+
+    EXPECT_EQ(findings(host, session, count, total), QString::fromUtf8(kForeignNightFindings));
+    EXPECT_EQ(skipped.linesStartingWith("sessionTracker.processSleepLog skipped line ").size(), 1);
+}
+
+TEST_F(Parser, DetailedLoggingGivesTheLogsLengthInUTF8Bytes)
+{
+    LogLines log;
+    KIV::useDetailedLogging = true;
+    // Longer than a piece the parser reads at a time, with two-byte, four-byte and broken text.
+    const QString text = QString(300000, u'é') + "\n" + other("01:00:05") + "🔋\n" + QChar(0xD83D);
+    parse(text);
+    KIV::useDetailedLogging = false;
+
+    EXPECT_EQ(log.linesStartingWith("sessionTracker.processSleepLog data to process: "),
+              QStringList{"sessionTracker.processSleepLog data to process: 600,141"});
+    EXPECT_EQ(text.toUtf8().size(), 600141);
 }
 
 TEST_F(Parser, ReadsANightOfTheSimulatedMac)
