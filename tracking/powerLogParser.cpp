@@ -401,7 +401,7 @@ void powerLogParser::processSleepLog(const QString& log, session& sleep, host& r
                          + fw::Format(static_cast<double>(utf8Size(text)), "###,###,###,###,###"));
 
     parseRun run(sleep, results, count, total);
-    fw::TimeSlice slice(kYieldMilliseconds);
+    fw::TimeSlice slice(yieldMilliseconds);
     std::string bytes;
     // Every line counts, also the skipped ones and an empty last one: a line's number is
     // its index in the log split at line feeds.

@@ -66,5 +66,6 @@ public:
     // Stretches longer than this many seconds are long insomnia.
     static constexpr double kLongDarkWakeSeconds = 600;
     // The analysis thread gives the event loop its turn when it has read for this long.
-    static constexpr qint64 kYieldMilliseconds = 5;
+    // Tests whose clock stands still set 0, so that the parse yields after every line.
+    static inline qint64 yieldMilliseconds = 5;
 };

@@ -18,6 +18,7 @@
 #include "support/HistoryFixture.h"
 #include "support/TempHome.h"
 #include "tracking/batteryUpdateTimer.h"
+#include "tracking/powerLogParser.h"
 #include "tracking/sessionTracker.h"
 #include "tracking/trackingApplication.h"
 
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using trackertest::DefaultsKey;
 
@@ -75,6 +77,9 @@ protected:
     SleepTrackerTest()
     {
         klNotificationCenter::resetForTesting();
+        // The manual clock stands still during a parse: let it yield after every line, so
+        // the main thread's work can fall between two of them.
+        parserYield = std::exchange(powerLogParser::yieldMilliseconds, 0);
         klNotificationCenter::listen(&recorder, {"asyncProgressView.show", "asyncProgressView.hide",
                                                  "nocturo.sessionTracker.addedReocrds",
                                                  "nocturo.sleepTracker.batteryInformation-Updated"});
@@ -130,9 +135,12 @@ protected:
         platform::setSystemPreferencesOverride(nullptr);
         trackingApplication::install(nullptr);
         klNotificationCenter::resetForTesting();
+        powerLogParser::yieldMilliseconds = parserYield;
     }
 
     void post(const char* name) { platform::WorkspaceNotifications::shared().post(name); }
+
+    qint64 parserYield = 0;
 
     // The stand-in of the log tool: a shell script's body.
     void setLogTool(const QByteArray& body)
