@@ -55,11 +55,10 @@ std::optional<QVariant> fromPlist(plist_t node, QString* problem)
         return QVariant(value);
     }
     case PLIST_STRING: {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        QString text = QString::fromUtf8(value ? value : "");
-        std::free(value);
-        return QVariant(text);
+        // The pointer form: the copying one stops the process on a text holding U+0000.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(value, value ? qsizetype(length) : 0));
     }
     case PLIST_DATA: {
         char* value = nullptr;
@@ -325,11 +324,8 @@ void UserDefaults::load(bool keepValuesOnFailure)
     if (data.size() > std::numeric_limits<int32_t>::max())
         return fail(QStringLiteral("it is too large"));
 
-    const int depth = plistNestingDepth(data);
-    if (depth < 0)
-        return fail(QStringLiteral("its object table is damaged"));
-    if (depth > kMaxPlistDepth)
-        return fail(QStringLiteral("it is nested too deeply"));
+    if (const PlistBytesProblem problem = checkPlistBytes(data); problem != PlistBytesProblem::None)
+        return fail(QStringLiteral("it ") + QLatin1String(describePlistBytesProblem(problem)));
 
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(data.size());

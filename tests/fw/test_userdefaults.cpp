@@ -1,5 +1,6 @@
 #include "fw/UserDefaults.h"
 
+#include "support/PlistFixtures.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -263,6 +264,10 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
         {"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>3"},
         {"nested too deeply", "<plist><dict><key>a</key>" + QByteArray("<array>").repeated(100000)},
         {"binary dictionary holding itself", cyclicBinaryDictionary()},
+        {"binary key holding U+0000", testsupport::plists::keyHoldingNul()},
+        {"XML string holding a NUL byte", testsupport::plists::stringHoldingNul()},
+        {"binary arrays repeated 2^40 times", testsupport::plists::repeatedArrays()},
+        {"nesting behind closing tags in a comment", testsupport::plists::nestingBehindClosingTagsInAComment(100000)},
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>"},
     };
     for (const Case& c : cases) {
