@@ -141,12 +141,13 @@ private:
                 return;
             }
         } else if (opensContainer(name)) {
-            const bool empty = (tagName == "array" || tagName == "dict") && at(blanksEnd, "/>");
-            if (empty) {
+            open();
+            // An empty container is a level, as in a binary list, but closes at once.
+            if ((tagName == "array" || tagName == "dict") && at(blanksEnd, "/>")) {
+                --depth_;
                 p_ = blanksEnd + 2;
                 return;
             }
-            open();
         }
         p_ = nameEnd;
         skipTo(latest({find(nameEnd, ">"), quotedTagEnd(nameEnd)}));
@@ -171,7 +172,8 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b)
 }
 
 // Walks the object graph from the top object without recursion: its depth, whether it
-// repeats containers too often, whether any text holds U+0000.
+// repeats containers too often, whether any text holds U+0000 or, typed ASCII, a byte
+// beyond it.
 BinaryFacts inspectBinary(const unsigned char* bytes, uint64_t size)
 {
     BinaryFacts facts;
@@ -209,7 +211,7 @@ BinaryFacts inspectBinary(const unsigned char* bytes, uint64_t size)
         return true;
     };
 
-    enum class Object { Damaged, Leaf, Container, NulText };
+    enum class Object { Damaged, Leaf, Container, NulText, NonAsciiText };
     // Reads one object; a container's references go to `kids`.
     auto read = [&](uint64_t index, std::vector<uint64_t>* kids) {
         kids->clear();
@@ -240,6 +242,8 @@ BinaryFacts inspectBinary(const unsigned char* bytes, uint64_t size)
                 const unsigned char* u = bytes + body + i * unit;
                 if (u[0] == 0 && (unit == 1 || u[1] == 0))
                     return Object::NulText;
+                if (type == 0x5 && u[0] > 0x7F)
+                    return Object::NonAsciiText;
             }
             return Object::Leaf;
         }
@@ -275,21 +279,24 @@ BinaryFacts inspectBinary(const unsigned char* bytes, uint64_t size)
     auto enter = [&](uint64_t index) {
         Frame frame{index, {}, 0, 0, 1};
         const Object object = read(index, &frame.kids);
-        if (object == Object::Damaged)
-            return Object::Damaged;
-        if (object == Object::NulText)
-            return Object::NulText;
+        if (object != Object::Leaf && object != Object::Container)
+            return object;
         references += frame.kids.size();
         depthOf[size_t(index)] = kOpen;
         stack.push_back(std::move(frame));
         return object;
     };
-    switch (enter(top)) {
+    // A text that is refused ends the walk with its problem.
+    auto refusedText = [&](Object object) {
+        facts.problem = object == Object::NulText ? PlistBytesProblem::NulInText : PlistBytesProblem::NonAsciiText;
+        return facts;
+    };
+    switch (const Object object = enter(top)) {
     case Object::Damaged:
         return damaged();
     case Object::NulText:
-        facts.problem = PlistBytesProblem::NulInText;
-        return facts;
+    case Object::NonAsciiText:
+        return refusedText(object);
     default:
         break;
     }
@@ -310,12 +317,12 @@ BinaryFacts inspectBinary(const unsigned char* bytes, uint64_t size)
                 facts.depth = int(stack.size()) + 1;
                 return facts;
             }
-            switch (enter(kid)) {
+            switch (const Object object = enter(kid)) {
             case Object::Damaged:
                 return damaged();
             case Object::NulText:
-                facts.problem = PlistBytesProblem::NulInText;
-                return facts;
+            case Object::NonAsciiText:
+                return refusedText(object);
             default:
                 continue;
             }
@@ -376,6 +383,8 @@ const char* describePlistBytesProblem(PlistBytesProblem problem)
         return "refers to the same values too many times";
     case PlistBytesProblem::NulInText:
         return "holds a text with a NUL character";
+    case PlistBytesProblem::NonAsciiText:
+        return "holds an ASCII text with a byte beyond ASCII";
     }
     return "cannot be read";
 }

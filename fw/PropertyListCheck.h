@@ -2,7 +2,8 @@
 // The look every reader gives property-list bytes from outside before libplist parses
 // them. The library recurses once per level of nesting, parses a binary list's object
 // again each time another object refers to it (so a few hundred bytes can stand for
-// millions of values), and stops the whole process on a text that holds a NUL character.
+// millions of values), stops the whole process on a text that holds a NUL character, and
+// truncates an ASCII text holding other bytes when it writes a binary list back.
 // Plain C++ on purpose: the power-nap flag tool, which links no Qt, shares it.
 #include <cstddef>
 
@@ -20,6 +21,8 @@ enum class PlistBytesProblem {
     NestedTooDeeply,     // deeper than kMaxPlistDepth
     TooManyRepeats,      // binary: shared objects would add more than kMaxPlistRepeatedValues
     NulInText,           // a key or string holding U+0000 (in XML: any NUL byte)
+    NonAsciiText,        // binary: an ASCII text holding a byte above 0x7F, which
+                         // libplist cuts off when it writes the list again
 };
 
 // The first reason to refuse the bytes, or None. Finds it without recursion, in time
@@ -32,7 +35,7 @@ const char* describePlistBytesProblem(PlistBytesProblem problem);
 // The nesting depth of the arrays and dictionaries, as the check measures it: a binary
 // list's deepest path (-1 when its object table is damaged; a depth just past
 // kMaxPlistDepth when it is deeper), or for XML the deepest count of array and dict tags
-// opened and not yet closed.
+// opened and not yet closed. An empty container is a level in either format.
 int plistNestingDepth(const char* data, std::size_t size);
 
 } // namespace fw

@@ -49,7 +49,7 @@ TEST(PropertyListNodes, NestingDepthIsMeasuredWithoutParsing)
     };
     const Case cases[] = {
         {"XML without containers", "<plist><string>a</string></plist>", 0},
-        {"XML with an empty array", "<plist><dict><key>a</key><array/></dict></plist>", 1},
+        {"XML with an empty array", "<plist><dict><key>a</key><array/></dict></plist>", 2},
         {"XML nested three deep", "<plist><dict><key>a</key><array><dict></dict></array></dict></plist>", 3},
         {"unclosed XML", "<plist>" + QByteArray("<array>").repeated(600), 600},
         {"binary nested three deep", binary(nested), 3},
@@ -117,6 +117,7 @@ TEST(PropertyListNodes, BytesThatWouldStopOrStallTheParserAreRefused)
          PlistBytesProblem::NestedTooDeeply},
         {"binary key holding U+0000", plists::keyHoldingNul(), PlistBytesProblem::NulInText},
         {"XML string holding a NUL byte", plists::stringHoldingNul(), PlistBytesProblem::NulInText},
+        {"binary ASCII key beyond ASCII", plists::asciiKeyBeyondAscii(), PlistBytesProblem::NonAsciiText},
         {"binary arrays repeated 2^40 times", plists::repeatedArrays(), PlistBytesProblem::TooManyRepeats},
         {"binary array holding itself", selfHoldingBinaryArray(), PlistBytesProblem::DamagedObjectTable},
     };

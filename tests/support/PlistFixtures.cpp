@@ -29,6 +29,11 @@ QByteArray keyHoldingNul()
     return fixture("key-holding-nul.bplist");
 }
 
+QByteArray asciiKeyBeyondAscii()
+{
+    return fixture("ascii-text-beyond-ascii.bplist");
+}
+
 QByteArray stringHoldingNul()
 {
     return fixture("string-holding-nul.plist");

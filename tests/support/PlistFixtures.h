@@ -7,6 +7,8 @@ namespace testsupport::plists {
 
 // Binary: a dictionary whose only key is the text U+0000 "a".
 QByteArray keyHoldingNul();
+// Binary: a dictionary whose key "Other" + byte 0xD4 is typed ASCII.
+QByteArray asciiKeyBeyondAscii();
 // XML: a dictionary whose string under "name" holds a NUL byte.
 QByteArray stringHoldingNul();
 // Binary: a dictionary holding forty arrays, each holding the next one twice; parsed

@@ -242,6 +242,9 @@ TEST_F(WakegateTest, ErrorsExitWithOneAndLeaveFilesAlone)
          "/" + kSystem + " is nested too deeply; it was left unchanged."},
         {"binary nested 300,000 deep", kOverride, testsupport::plists::deeplyNestedBinary(300000),
          {"set", "Enabled", "false", "bool"}, "/" + kOverride + " is nested too deeply; it was left unchanged."},
+        {"ASCII key beyond ASCII, which writing would cut off", kOverride, testsupport::plists::asciiKeyBeyondAscii(),
+         {"set", "Enabled", "true", "bool"},
+         "/" + kOverride + " holds an ASCII text with a byte beyond ASCII; it was left unchanged."},
         {"arrays repeated 2^40 times", kOverride, testsupport::plists::repeatedArrays(), {"reset"},
          "/" + kOverride + " refers to the same values too many times; it was left unchanged."},
     };
