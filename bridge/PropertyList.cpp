@@ -244,9 +244,8 @@ Ref<Object> PropertyListSerialization::propertyListWithData(const QByteArray& da
         return nullptr;
     }
     const bool binary = plist_is_binary(data.constData(), uint32_t(data.size())) != 0;
-    const int depth = fw::plistNestingDepth(data);
-    if (depth < 0 || depth > kMaxDepth) {
-        *err = corrupt(depth < 0 ? QStringLiteral("damaged object table") : QStringLiteral("nested too deeply"));
+    if (const fw::PlistBytesProblem problem = fw::checkPlistBytes(data); problem != fw::PlistBytesProblem::None) {
+        *err = corrupt(QStringLiteral("the property list ") + QLatin1String(fw::describePlistBytesProblem(problem)));
         return nullptr;
     }
     plist_t parsed = nullptr;

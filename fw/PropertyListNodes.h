@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "fw/PropertyListCheck.h"
+
 #include <plist/plist.h>
 
 #include <functional>
@@ -18,19 +20,22 @@ struct PlistDeleter {
 // Owns a node tree and frees it whole.
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-// libplist's readers recurse once per level of nesting and follow a binary list's
-// object references wherever they point, so bytes from outside are measured with
-// plistNestingDepth before they are parsed, and deeper ones refused.
-constexpr int kMaxPlistDepth = 512;
-
-// The nesting depth of the arrays and dictionaries in an XML or binary property
-// list, found without recursion; -1 for a binary list whose object table is damaged
-// or refers back into itself.
-int plistNestingDepth(const QByteArray& data);
+// checkPlistBytes on a QByteArray: bytes from outside are checked before libplist
+// parses them.
+inline PlistBytesProblem checkPlistBytes(const QByteArray& data)
+{
+    return checkPlistBytes(data.constData(), std::size_t(data.size()));
+}
+inline int plistNestingDepth(const QByteArray& data)
+{
+    return plistNestingDepth(data.constData(), std::size_t(data.size()));
+}
 
 // Calls `visit` with each key and value of a dictionary node, in the
 // dictionary's order, and frees the library's iterator and key copies on every
 // path. Stops at the first `visit` that returns false and returns false then.
+// The library stops the process on a key holding U+0000, so a tree read from outside
+// must come from bytes that passed checkPlistBytes.
 bool forEachPlistEntry(plist_t dictionary, const std::function<bool(const QString& key, plist_t value)>& visit);
 
 } // namespace fw

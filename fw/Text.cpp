@@ -298,11 +298,13 @@ double Val(const QString& text)
             exponent += char(text[j].unicode());
         if (!exponent.empty() && exponent != "+" && exponent != "-") {
             number += 'e' + exponent;
+            // Far beyond any double either way; kept small so that the sum cannot overflow.
+            constexpr long long kFar = 100000;
             long long e = 0;
             const char* first = exponent.data() + (exponent.front() == '+' ? 1 : 0);
             if (std::from_chars(first, exponent.data() + exponent.size(), e).ec != std::errc())
-                e = exponent.front() == '-' ? -100000 : 100000;
-            magnitude += e;
+                e = exponent.front() == '-' ? -kFar : kFar;
+            magnitude += std::clamp(e, -kFar, kFar);
         }
     }
 

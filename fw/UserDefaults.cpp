@@ -55,11 +55,10 @@ std::optional<QVariant> fromPlist(plist_t node, QString* problem)
         return QVariant(value);
     }
     case PLIST_STRING: {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        QString text = QString::fromUtf8(value ? value : "");
-        std::free(value);
-        return QVariant(text);
+        // The pointer form: the copying one stops the process on a text holding U+0000.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(value, value ? qsizetype(length) : 0));
     }
     case PLIST_DATA: {
         char* value = nullptr;
@@ -73,7 +72,10 @@ std::optional<QVariant> fromPlist(plist_t node, QString* problem)
         int32_t seconds = 0;
         int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return QVariant(plistEpoch().addSecs(seconds).addMSecs(microseconds / 1000));
+        // Whole seconds, the earlier one for a fraction: all that the XML file keeps.
+        const qint64 micro = qint64(seconds) * 1000000 + microseconds;
+        const qint64 whole = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);
+        return QVariant(plistEpoch().addSecs(whole));
     }
     case PLIST_ARRAY: {
         QVariantList list;
@@ -178,10 +180,12 @@ std::optional<QVariant> normalized(const QVariant& value)
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return std::nullopt;
-        const qint64 seconds = plistEpoch().secsTo(date);
+        const qint64 msecs = plistEpoch().msecsTo(date);
+        const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
         if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max())
             return std::nullopt;
-        return QVariant(date.toUTC());
+        // Kept as the file keeps it, so the value read back equals the one set.
+        return QVariant(plistEpoch().addSecs(seconds));
     }
     case QMetaType::QStringList: {
         QVariantList list;
@@ -325,11 +329,8 @@ void UserDefaults::load(bool keepValuesOnFailure)
     if (data.size() > std::numeric_limits<int32_t>::max())
         return fail(QStringLiteral("it is too large"));
 
-    const int depth = plistNestingDepth(data);
-    if (depth < 0)
-        return fail(QStringLiteral("its object table is damaged"));
-    if (depth > kMaxPlistDepth)
-        return fail(QStringLiteral("it is nested too deeply"));
+    if (const PlistBytesProblem problem = checkPlistBytes(data); problem != PlistBytesProblem::None)
+        return fail(QStringLiteral("it ") + QLatin1String(describePlistBytesProblem(problem)));
 
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(data.size());

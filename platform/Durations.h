@@ -5,8 +5,12 @@
 
 namespace platform {
 
+// The longest duration the tools take: ten years of 365 days.
+constexpr qint64 kMaxDurationSeconds = 10 * 365 * 86400LL;
+
 // Seconds of a duration made of one or more number-and-unit pieces (h, m, s); nullopt
-// for anything else, including an empty text.
+// for anything else, including an empty text and a duration longer than
+// kMaxDurationSeconds.
 std::optional<qint64> parseDuration(const QString& text);
 
 // The shortest text that parseDuration reads back: "8h", "1h30m", "45s", "0s".

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -30,6 +31,14 @@ const char kDndPrefs[] =
     "\t<key>facetimeCanBreakDND</key>\n\t<false/>\n"
     "\t<key>repeatedFacetimeCallsBreaksDND</key>\n\t<false/>\n"
     "</dict>\n</plist>\n";
+
+bool clockOffsetInRange(const QJsonValue& offset)
+{
+    constexpr qint64 outside = MacState::kMaxClockOffsetMilliseconds + 1;
+    const qint64 milliseconds = offset.toInteger(outside);
+    return milliseconds >= -MacState::kMaxClockOffsetMilliseconds
+        && milliseconds <= MacState::kMaxClockOffsetMilliseconds;
+}
 
 QString isoUtc(const QDateTime& time)
 {
@@ -220,6 +229,11 @@ std::optional<MacState> MacState::fromJson(const QByteArray& json, QString* erro
             return std::nullopt;
         }
     }
+    const QJsonValue offset = document.value("clock").toObject().value("offsetMilliseconds");
+    if (!offset.isUndefined() && !clockOffsetInRange(offset)) {
+        *error = QStringLiteral("state.json's clock offset is not a whole number of milliseconds within 100 years");
+        return std::nullopt;
+    }
     return MacState(document);
 }
 
@@ -300,7 +314,27 @@ void MacState::remove(const QStringList& path)
 
 qint64 MacState::clockOffsetMilliseconds() const
 {
-    return value({"clock", "offsetMilliseconds"}).toInteger();
+    return std::clamp(value({"clock", "offsetMilliseconds"}).toInteger(), -kMaxClockOffsetMilliseconds,
+                      kMaxClockOffsetMilliseconds);
+}
+
+bool MacState::canAdvanceClock(qint64 milliseconds, QString* error) const
+{
+    // Both terms lie within the range, so their sum cannot overflow.
+    if (milliseconds < -kMaxClockOffsetMilliseconds || milliseconds > kMaxClockOffsetMilliseconds
+        || std::abs(clockOffsetMilliseconds() + milliseconds) > kMaxClockOffsetMilliseconds) {
+        *error = QStringLiteral("the Mac's clock would be more than 100 years off the real one");
+        return false;
+    }
+    return true;
+}
+
+bool MacState::advanceClock(qint64 milliseconds, QString* error)
+{
+    if (!canAdvanceClock(milliseconds, error))
+        return false;
+    setClockOffsetMilliseconds(clockOffsetMilliseconds() + milliseconds);
+    return true;
 }
 
 void MacState::setClockOffsetMilliseconds(qint64 offset)

@@ -42,9 +42,16 @@ public:
     void setValue(const QStringList& path, const QJsonValue& value);
     void remove(const QStringList& path);
 
-    // Milliseconds the Mac's clock runs ahead of the real one.
+    // Milliseconds the Mac's clock runs ahead of the real one. A state whose offset is
+    // further than this either way is refused, so the clock never leaves the dates
+    // that the program and Qt can count.
+    static constexpr qint64 kMaxClockOffsetMilliseconds = 36525LL * 86400 * 1000;  // 100 years
     qint64 clockOffsetMilliseconds() const;
     void setClockOffsetMilliseconds(qint64 offset);
+    // Moves the clock on; false, with a message and nothing changed, when the offset
+    // would leave the range above.
+    bool canAdvanceClock(qint64 milliseconds, QString* error) const;
+    bool advanceClock(qint64 milliseconds, QString* error);
     QDateTime now() const;
 
     // The providing power source, "AC Power" or "Battery Power" ("AC Power" without a battery).

@@ -206,17 +206,20 @@ void NightPlan::applySleep(MacState& state) const
                    sleepReason.contains(QLatin1String("Clamshell"), Qt::CaseInsensitive));
 }
 
-void NightPlan::applyWake(MacState& state, std::optional<int> startCharge) const
+bool NightPlan::applyWake(MacState& state, std::optional<int> startCharge, QString* error) const
 {
-    state.setClockOffsetMilliseconds(state.clockOffsetMilliseconds() + durationSeconds * 1000);
+    QString ignored;
+    if (!state.advanceClock(durationSeconds * 1000, error ? error : &ignored))
+        return false;
     if (startCharge)
         state.setBatteryPercent(chargeAt(durationSeconds, *startCharge));
     if (!slept)
-        return;
+        return true;
     state.setValue({"registry", "IOPMrootDomain", "Wake Reason"}, wakeReason);
     state.setValue({"registry", "IOPMrootDomain", "Wake Type"}, wakeType);
     state.setValue({"registry", "IOPMrootDomain", "IOPMUserTriggeredFullWake"}, userWake);
     state.setValue({"registry", "IOPMrootDomain", "AppleClamshellState"}, false);
+    return true;
 }
 
 }

@@ -44,8 +44,9 @@ struct NightPlan {
     // What the Mac records as it goes to sleep: the sleep reason and the closed lid.
     void applySleep(MacState& state) const;
     // What it records at wake: the clock moved on, the registry's wake reason, wake type
-    // and user-triggered flag, the lid opened and the battery's charge.
-    void applyWake(MacState& state, std::optional<int> startCharge) const;
+    // and user-triggered flag, the lid opened and the battery's charge. False, with a
+    // message and nothing changed, when the clock cannot move that far.
+    bool applyWake(MacState& state, std::optional<int> startCharge, QString* error = nullptr) const;
 };
 
 }

@@ -42,23 +42,12 @@ const QString kUsage = QStringLiteral(
 
 constexpr qint64 kDefaultPauseSeconds = 4;
 
-// One change of the Mac, checked before anything runs.
-struct SetStep {
-    QString what;
-    QStringList values;
-};
-struct AdvanceStep {
-    std::optional<qint64> seconds;
-    std::optional<QTime> toTime;
-};
-using Step = std::variant<SetStep, AdvanceStep, NightPlan>;
-
 struct Failure {
     int code;
     QString message;
 };
 
-std::optional<Step> parseSet(const QStringList& arguments, QString* error)
+std::optional<SimStep> parseSet(const QStringList& arguments, QString* error)
 {
     const QString what = arguments.value(0);
     const QStringList values = arguments.mid(1);
@@ -67,19 +56,19 @@ std::optional<Step> parseSet(const QStringList& arguments, QString* error)
         bool ok = false;
         const int percent = values.first().toInt(&ok);
         if (ok && percent >= 0 && percent <= 100)
-            return SetStep{what, values};
+            return SimSetStep{what, values};
         *error = QStringLiteral("set battery wants a percentage from 0 to 100");
     } else if (what == QLatin1String("power-source") && values.size() == 1) {
         if (values.first() == QLatin1String("AC Power") || values.first() == QLatin1String("Battery Power"))
-            return SetStep{what, values};
+            return SimSetStep{what, values};
         *error = QStringLiteral("set power-source wants \"AC Power\" or \"Battery Power\"");
     } else if (what == QLatin1String("macos") && (values.size() == 1 || values.size() == 2)) {
         if (version.match(values.first()).hasMatch())
-            return SetStep{what, values};
+            return SimSetStep{what, values};
         *error = QStringLiteral("set macos wants a version like 14.5 or 13.6.1");
     } else if (what == QLatin1String("arch") && values.size() == 1) {
         if (values.first() == QLatin1String("arm64") || values.first() == QLatin1String("x86_64"))
-            return SetStep{what, values};
+            return SimSetStep{what, values};
         *error = QStringLiteral("set arch wants arm64 or x86_64");
     } else {
         *error = QStringLiteral("set wants battery, power-source, macos or arch with its value");
@@ -87,23 +76,24 @@ std::optional<Step> parseSet(const QStringList& arguments, QString* error)
     return std::nullopt;
 }
 
-std::optional<Step> parseAdvance(const QStringList& arguments, QString* error)
+std::optional<SimStep> parseAdvance(const QStringList& arguments, QString* error)
 {
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--to")) {
         const QTime time = QTime::fromString(arguments.at(1), QStringLiteral("H:mm"));
         if (time.isValid())
-            return AdvanceStep{std::nullopt, time};
+            return SimAdvanceStep{std::nullopt, time};
     } else if (arguments.size() == 1) {
         const std::optional<qint64> seconds = parseDuration(arguments.first());
         if (seconds && *seconds > 0)
-            return AdvanceStep{seconds, std::nullopt};
+            return SimAdvanceStep{seconds, std::nullopt};
     }
     *error = QStringLiteral("advance wants a duration like 10h or --to HH:MM");
     return std::nullopt;
 }
 
-// The steps a verb stands for; `play` is handled by its caller.
-std::optional<Step> parseStep(const QStringList& arguments, QString* error)
+}
+
+std::optional<SimStep> parseSimStep(const QStringList& arguments, QString* error)
 {
     const QString verb = arguments.value(0);
     if (verb == QLatin1String("set"))
@@ -119,6 +109,37 @@ std::optional<Step> parseStep(const QStringList& arguments, QString* error)
     *error = verb.isEmpty() ? QStringLiteral("missing command") : QStringLiteral("unknown command \"%1\"").arg(verb);
     return std::nullopt;
 }
+
+std::optional<std::vector<SimStep>> parseScenario(const QByteArray& json, const QString& name, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject() || !document.object().value("steps").isArray()) {
+        *error = parseError.error != QJsonParseError::NoError
+                     ? QStringLiteral("%1 is not valid JSON (%2 at byte %3)")
+                           .arg(name, parseError.errorString())
+                           .arg(parseError.offset)
+                     : QStringLiteral("%1 has no \"steps\" list").arg(name);
+        return std::nullopt;
+    }
+    std::vector<SimStep> steps;
+    const QJsonArray stored = document.object().value("steps").toArray();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        QStringList arguments;
+        for (const QJsonValue& word : stored.at(i).toArray())
+            arguments << word.toString();
+        QString message;
+        const std::optional<SimStep> step = parseSimStep(arguments, &message);
+        if (!step) {
+            *error = QStringLiteral("%1, step %2: %3").arg(name).arg(i + 1).arg(message);
+            return std::nullopt;
+        }
+        steps.push_back(*step);
+    }
+    return steps;
+}
+
+namespace {
 
 QString buildFor(const QString& version)
 {
@@ -141,7 +162,7 @@ void tellProgram(const QString& root)
         client.refresh(&ignored);
 }
 
-std::optional<Failure> runSet(const QString& root, const SetStep& step, qint64 pid, QTextStream& out)
+std::optional<Failure> runSet(const QString& root, const SimSetStep& step, qint64 pid, QTextStream& out)
 {
     QString error;
     QStringList lines;
@@ -185,13 +206,13 @@ std::optional<Failure> runSet(const QString& root, const SetStep& step, qint64 p
     return std::nullopt;
 }
 
-std::optional<Failure> runAdvance(const QString& root, const AdvanceStep& step, QTextStream& out)
+std::optional<Failure> runAdvance(const QString& root, const SimAdvanceStep& step, QTextStream& out)
 {
     QString error;
     QDateTime reached;
     const bool stored = MacState::update(
         root,
-        [&](MacState& state, QString*) {
+        [&](MacState& state, QString* message) {
             const QDateTime now = state.now().toLocalTime();
             qint64 milliseconds = step.seconds.value_or(0) * 1000;
             if (step.toTime) {
@@ -200,7 +221,8 @@ std::optional<Failure> runAdvance(const QString& root, const AdvanceStep& step, 
                     target = target.addDays(1);
                 milliseconds = now.msecsTo(target);
             }
-            state.setClockOffsetMilliseconds(state.clockOffsetMilliseconds() + milliseconds);
+            if (!state.advanceClock(milliseconds, message))
+                return false;
             reached = state.now();
             return true;
         },
@@ -219,7 +241,10 @@ std::optional<Failure> runSleep(const QString& root, const NightPlan& plan, qint
     std::optional<int> startCharge;
     QDateTime start;
     if (!MacState::update(root,
-                          [&](MacState& state, QString*) {
+                          [&](MacState& state, QString* message) {
+                              // A night the clock cannot follow is refused before the Mac sleeps.
+                              if (!state.canAdvanceClock(plan.durationSeconds * 1000, message))
+                                  return false;
                               plan.applySleep(state);
                               if (state.hasBattery())
                                   startCharge = state.batteryPercent();
@@ -240,8 +265,7 @@ std::optional<Failure> runSleep(const QString& root, const NightPlan& plan, qint
             start = state.now();
             if (!powerlog::append(root, plan.powerdLines(start, startCharge, pid), message))
                 return false;
-            plan.applyWake(state, startCharge);
-            return true;
+            return plan.applyWake(state, startCharge, message);
         },
         &error);
     if (!woke)
@@ -268,13 +292,13 @@ std::optional<Failure> runSleep(const QString& root, const NightPlan& plan, qint
     return std::nullopt;
 }
 
-std::optional<Failure> runSteps(const QString& root, const std::vector<Step>& steps, qint64 pauseSeconds,
+std::optional<Failure> runSteps(const QString& root, const std::vector<SimStep>& steps, qint64 pauseSeconds,
                                 QTextStream& out)
 {
     QString error;
     std::optional<SimulatedMacClient> client;
     const bool sleeps = std::any_of(steps.begin(), steps.end(),
-                                    [](const Step& step) { return std::holds_alternative<NightPlan>(step); });
+                                    [](const SimStep& step) { return std::holds_alternative<NightPlan>(step); });
     if (sleeps) {
         client.emplace(root);
         if (!client->connectToProgram(&error))
@@ -286,9 +310,9 @@ std::optional<Failure> runSteps(const QString& root, const std::vector<Step>& st
         return Failure{1, error};
     for (size_t i = 0; i < steps.size(); ++i) {
         std::optional<Failure> failure;
-        if (const auto* set = std::get_if<SetStep>(&steps[i]))
+        if (const auto* set = std::get_if<SimSetStep>(&steps[i]))
             failure = runSet(root, *set, pid, out);
-        else if (const auto* advance = std::get_if<AdvanceStep>(&steps[i]))
+        else if (const auto* advance = std::get_if<SimAdvanceStep>(&steps[i]))
             failure = runAdvance(root, *advance, out);
         else {
             failure = runSleep(root, std::get<NightPlan>(steps[i]), pid, *client, out);
@@ -318,39 +342,28 @@ std::optional<QString> scenarioPath(const QString& name)
     return std::nullopt;
 }
 
-// Reads a scenario: {"description": "...", "steps": [["sleep", "--for", "8h"], ...]}.
-std::optional<std::vector<Step>> readScenario(const QString& path, QString* error)
+// Reads a scenario file, at most kMaxScenarioBytes of it.
+std::optional<std::vector<SimStep>> readScenario(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!document.isObject() || !document.object().value("steps").isArray()) {
-        *error = parseError.error != QJsonParseError::NoError
-                     ? QStringLiteral("%1 is not valid JSON (%2 at byte %3)")
-                           .arg(path, parseError.errorString())
-                           .arg(parseError.offset)
-                     : QStringLiteral("%1 has no \"steps\" list").arg(path);
+    // At most one byte past the limit is read, so a device or a pipe that never ends
+    // is refused as well.
+    const QByteArray text = file.read(kMaxScenarioBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    std::vector<Step> steps;
-    const QJsonArray stored = document.object().value("steps").toArray();
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        QStringList arguments;
-        for (const QJsonValue& word : stored.at(i).toArray())
-            arguments << word.toString();
-        QString message;
-        const std::optional<Step> step = parseStep(arguments, &message);
-        if (!step) {
-            *error = QStringLiteral("%1, step %2: %3").arg(path).arg(i + 1).arg(message);
-            return std::nullopt;
-        }
-        steps.push_back(*step);
+    if (text.size() > kMaxScenarioBytes) {
+        *error = QStringLiteral("%1 is larger than %2 MiB; a scenario is a short list of steps")
+                     .arg(path)
+                     .arg(kMaxScenarioBytes / (1024 * 1024));
+        return std::nullopt;
     }
-    return steps;
+    return parseScenario(text, path, error);
 }
 
 void printStatus(const QString& root, const MacState& state, QTextStream& out)
@@ -416,7 +429,7 @@ int runNocturoSim(const QStringList& arguments, QTextStream& out, QTextStream& e
         return 0;
     }
 
-    std::vector<Step> steps;
+    std::vector<SimStep> steps;
     qint64 pauseSeconds = kDefaultPauseSeconds;
     if (verb == QLatin1String("play")) {
         QStringList playArguments = rest.mid(1);
@@ -433,13 +446,13 @@ int runNocturoSim(const QStringList& arguments, QTextStream& out, QTextStream& e
         if (!path)
             return fail(err, {2, QStringLiteral("no scenario \"%1\"").arg(playArguments.first())});
         QString error;
-        std::optional<std::vector<Step>> scenario = readScenario(*path, &error);
+        std::optional<std::vector<SimStep>> scenario = readScenario(*path, &error);
         if (!scenario)
             return fail(err, {2, error});
         steps = std::move(*scenario);
     } else {
         QString error;
-        const std::optional<Step> step = parseStep(rest, &error);
+        const std::optional<SimStep> step = parseSimStep(rest, &error);
         if (!step)
             return fail(err, {2, error});
         steps.push_back(*step);

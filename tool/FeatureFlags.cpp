@@ -1,5 +1,7 @@
 #include "tool/FeatureFlags.h"
 
+#include "fw/PropertyListCheck.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -117,6 +119,9 @@ void PlistFile::load()
     if (in.bad())
         throw ToolError("Unable to read " + shownPath_ + ".");
 
+    if (const fw::PlistBytesProblem problem = fw::checkPlistBytes(data.data(), data.size());
+        problem != fw::PlistBytesProblem::None)
+        throw ToolError(shownPath_ + " " + fw::describePlistBytesProblem(problem) + "; it was left unchanged.");
     plist_t parsed = nullptr;
     if (!data.empty())
         plist_from_memory(data.data(), static_cast<uint32_t>(data.size()), &parsed);

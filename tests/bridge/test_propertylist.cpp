@@ -1,5 +1,6 @@
 #include "bridge/Foundation.h"
 #include "bridge/PropertyList.h"
+#include "support/PlistFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,6 +109,10 @@ TEST(PropertyList, BadInputGivesAnErrorNeverACrash)
         truncatedBinary,
         damagedBinary,
         deepXml,
+        testsupport::plists::keyHoldingNul(),
+        testsupport::plists::stringHoldingNul(),
+        testsupport::plists::repeatedArrays(),
+        testsupport::plists::nestingBehindClosingTagsInAComment(100000),
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.left(40).toStdString());

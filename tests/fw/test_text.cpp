@@ -245,6 +245,7 @@ TEST(Text, ValReadsTheLeadingNumber)
         {"-1e999", -std::numeric_limits<double>::infinity()},
         {"1e-999", 0},
         {"0.000e999", 0},
+        {"1e9223372036854775807", std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

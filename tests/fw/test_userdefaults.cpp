@@ -1,5 +1,6 @@
 #include "fw/UserDefaults.h"
 
+#include "support/PlistFixtures.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -114,17 +115,23 @@ TEST_F(UserDefaultsTest, EveryValueTypeSurvivesTheFile)
         {"data with zero bytes", QByteArray("\0\x01\xff", 3), {}},
         {"date", date, {}},
         {"local date is kept as UTC", date.toTimeZone(QTimeZone(3600)), date},
+        {"date with a fraction keeps its whole second", date.addMSecs(999), date},
+        {"date before 2001 with a fraction", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 250), QTimeZone::utc()),
+         QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), QTimeZone::utc())},
         {"array", QVariantList{true, qint64(2), 3.5, QString("four")}, {}},
         {"string list", QStringList{"a", "b"}, QVariantList{QString("a"), QString("b")}},
         {"dictionary", nested, {}},
         {"hash", QVariantHash{{"k", QString("v")}}, QVariantMap{{"k", QString("v")}}},
     };
+    QVariantMap written;
     {
         UserDefaults defaults;
         for (const Case& c : cases)
             EXPECT_TRUE(defaults.setObject(c.stored, c.key)) << c.key;
+        written = defaults.dictionaryRepresentation();
     }
     UserDefaults reread;
+    EXPECT_EQ(reread.dictionaryRepresentation(), written) << "what was set is what the file gives back";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const QVariant expected = c.readBack.isValid() ? c.readBack : c.stored;
@@ -263,6 +270,10 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
         {"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>3"},
         {"nested too deeply", "<plist><dict><key>a</key>" + QByteArray("<array>").repeated(100000)},
         {"binary dictionary holding itself", cyclicBinaryDictionary()},
+        {"binary key holding U+0000", testsupport::plists::keyHoldingNul()},
+        {"XML string holding a NUL byte", testsupport::plists::stringHoldingNul()},
+        {"binary arrays repeated 2^40 times", testsupport::plists::repeatedArrays()},
+        {"nesting behind closing tags in a comment", testsupport::plists::nestingBehindClosingTagsInAComment(100000)},
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>"},
     };
     for (const Case& c : cases) {
@@ -288,6 +299,25 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
     ASSERT_TRUE(defaults.setBool(true, "fresh"));
     EXPECT_EQ(readAll(file() + ".corrupt"), std::end(cases)[-1].contents);
     EXPECT_EQ(readAll(file() + ".corrupt-2"), QByteArray("again broken"));
+}
+
+TEST_F(UserDefaultsTest, ABinaryDateWithAFractionReadsAsTheFileWillKeepIt)
+{
+    const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime whole(QDate(2024, 5, 1), QTime(8, 8, 31), QTimeZone::utc());
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "when", plist_new_date(int32_t(epoch.secsTo(whole)), 999000));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    writeAll(file(), QByteArray(bytes, qsizetype(length)));
+    plist_to_bin_free(bytes);
+    plist_free(root);
+
+    UserDefaults defaults;
+    EXPECT_EQ(defaults.objectForKey("when"), QVariant(whole));
+    ASSERT_TRUE(defaults.setBool(true, "other"));
+    EXPECT_EQ(UserDefaults().objectForKey("when"), QVariant(whole));
 }
 
 TEST_F(UserDefaultsTest, EmptyFileReadsAsEmptyWithoutACopy)

@@ -16,6 +16,9 @@ TEST(Durations, ReadsNumberAndUnitPieces)
         {"0s", 0},           {"", std::nullopt}, {"8", std::nullopt}, {"h", std::nullopt},
         {"8 h", std::nullopt}, {"8d", std::nullopt}, {"-5m", std::nullopt}, {"1.5h", std::nullopt},
         {"99999999999h", std::nullopt},
+        // At most ten years, however the pieces add up.
+        {"87600h", 315360000}, {"87601h", std::nullopt}, {"87600h1s", std::nullopt},
+        {"2147483647h", std::nullopt}, {"60000000h60000000h", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

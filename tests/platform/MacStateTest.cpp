@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <limits>
 #include <gtest/gtest.h>
 
 using platform::MacState;
@@ -89,6 +90,12 @@ TEST(MacState, ADamagedStateIsAnErrorAndStaysAsItWas)
         {"array", "[1, 2]", "does not hold a JSON object"},
         {"other version", R"({"formatVersion": 7})", "format version 7"},
         {"section missing", R"({"formatVersion": 1, "system": {}, "clock": {}})", "\"registry\""},
+        {"clock far ahead", QByteArray(whole).replace("\"offsetMilliseconds\": 0", "\"offsetMilliseconds\": 9e18"),
+         "clock offset"},
+        {"clock far behind", QByteArray(whole).replace("\"offsetMilliseconds\": 0", "\"offsetMilliseconds\": -9223372036854775808"),
+         "clock offset"},
+        {"clock offset of text", QByteArray(whole).replace("\"offsetMilliseconds\": 0", "\"offsetMilliseconds\": \"soon\""),
+         "clock offset"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +111,34 @@ TEST(MacState, ADamagedStateIsAnErrorAndStaysAsItWas)
         const bool changed = MacState::update(home.root(), [](MacState&, QString*) { return true; }, &error);
         EXPECT_FALSE(changed);
         EXPECT_EQ(readFile(path), c.bytes);
+    }
+}
+
+TEST(MacState, TheClockStaysWithinACenturyOfTheRealOne)
+{
+    constexpr qint64 century = MacState::kMaxClockOffsetMilliseconds;
+    struct Case {
+        qint64 offset;
+        qint64 advance;
+        bool moves;
+    };
+    const Case cases[] = {
+        {0, century, true},
+        {century, 1, false},
+        {-century, century, true},
+        {-century, 2 * century, false},
+        {0, std::numeric_limits<qint64>::max(), false},
+        {century, std::numeric_limits<qint64>::min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " + " << c.advance);
+        MacState state = MacState::defaultProfile(QDateTime::currentDateTimeUtc());
+        state.setClockOffsetMilliseconds(c.offset);
+        QString error;
+        EXPECT_EQ(state.advanceClock(c.advance, &error), c.moves);
+        EXPECT_EQ(state.clockOffsetMilliseconds(), c.moves ? c.offset + c.advance : c.offset);
+        EXPECT_EQ(error.isEmpty(), c.moves);
+        EXPECT_TRUE(state.now().isValid());
     }
 }
 

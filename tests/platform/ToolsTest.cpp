@@ -266,10 +266,13 @@ TEST(Tools, NocturoSimRefusesBadArgumentsWithItsUsage)
         {"set", "arch", "ppc"},
         {"advance", "soon"},
         {"advance", "--to", "25:00"},
+        {"advance", "2147483647h"},
         {"sleep", "--for", "8"},
+        {"sleep", "--for", "87601h"},
         {"sleep", "--for", "8h", "--dark-wake", "9h,1m,rtc"},
         {"play"},
         {"play", "no-such-scenario"},
+        {"play", "/dev/zero"},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -1,3 +1,5 @@
+#include "support/PlistFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -234,6 +236,17 @@ TEST_F(WakegateTest, ErrorsExitWithOneAndLeaveFilesAlone)
         {"unset property", kOverride, good, {"get", "Level"}, "Level is not set."},
         {"value that is not printable", kOverride, feature("<key>Enabled</key><array/>"), {"get", "Enabled"},
          "Enabled is not a bool, integer, real or string value."},
+        {"key holding U+0000", kSystem, testsupport::plists::keyHoldingNul(), {"spit"},
+         "/" + kSystem + " holds a text with a NUL character; it was left unchanged."},
+        {"XML nested 200,000 deep", kSystem, testsupport::plists::deeplyNestedXml(200000), {"get", "Enabled"},
+         "/" + kSystem + " is nested too deeply; it was left unchanged."},
+        {"binary nested 300,000 deep", kOverride, testsupport::plists::deeplyNestedBinary(300000),
+         {"set", "Enabled", "false", "bool"}, "/" + kOverride + " is nested too deeply; it was left unchanged."},
+        {"ASCII key beyond ASCII, which writing would cut off", kOverride, testsupport::plists::asciiKeyBeyondAscii(),
+         {"set", "Enabled", "true", "bool"},
+         "/" + kOverride + " holds an ASCII text with a byte beyond ASCII; it was left unchanged."},
+        {"arrays repeated 2^40 times", kOverride, testsupport::plists::repeatedArrays(), {"reset"},
+         "/" + kOverride + " refers to the same values too many times; it was left unchanged."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

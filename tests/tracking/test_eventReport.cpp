@@ -2,6 +2,7 @@
 #include "bridge/nsCollections.h"
 #include "bridge/nsValues.h"
 #include "support/HistoryFixture.h"
+#include "support/PlistFixtures.h"
 #include "tracking/eventReport.h"
 #include "tracking/items/shChartDarkWake.h"
 #include "tracking/items/shChartScreenEvent.h"
@@ -224,6 +225,7 @@ TEST(eventReportFiles, BrokenFilesGiveAnErrorText)
         {"truncated", whole.left(whole.size() / 2)},
         {"array", arrayPlist},
         {"plain text", QByteArray("just some words\n")},
+        {"key holding U+0000", testsupport::plists::keyHoldingNul()},
         {"empty", QByteArray()},
         {"missing", std::nullopt},
     };

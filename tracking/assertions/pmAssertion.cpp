@@ -152,7 +152,8 @@ pmKernelAssertionRef pmKernelAssertion::createWithPMSetAssertion(const QString& 
     const qsizetype levelAt = find(line, u"level=", b1);
     const qsizetype b2 = levelAt < 0 ? b1 : nextBlank(line, levelAt + 6);
     if (levelAt >= 0)
-        record->level = static_cast<qint64>(std::trunc(fw::Val(between(line, levelAt + 6, b2))));
+        // Beyond the integer range the nearest end; not a number reads 0.
+        record->level = fw::realToInteger(fw::Val(between(line, levelAt + 6, b2)));
 
     const qsizetype maskAt = find(line, u"0x", b2);
     const qsizetype b3 = maskAt < 0 ? b2 : nextBlank(line, maskAt + 2);

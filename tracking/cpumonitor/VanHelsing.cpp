@@ -16,10 +16,16 @@
 
 namespace {
 
-// A plain decimal number, whatever the user's locale, truncated to a whole number.
-qint64 wholeNumber(const QString& text)
+// A process ID as ps prints it: a plain decimal number, whatever the user's locale,
+// truncated to a whole number. Anything that is no number from 0 to 2^31 - 1 (what a
+// process ID can be) is no process ID.
+std::optional<qint64> processID(const QString& text)
 {
-    return static_cast<qint64>(text.trimmed().toDouble());
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !(value >= 0 && value < 2147483648.0))
+        return std::nullopt;
+    return static_cast<qint64>(value);
 }
 
 // A number as the user's locale writes it, else as plain digits.
@@ -66,14 +72,16 @@ VanHelsing::Snapshot VanHelsing::parseProcessInfo(const QString& output)
         const auto third = second < 0 ? -1 : line.indexOf(QLatin1Char(' '), second + 1);
         if (third < 0)
             continue;
-        const qint64 pid = wholeNumber(line.left(first));
-        const qint64 ppid = wholeNumber(line.mid(first + 1, second - first - 1));
+        const std::optional<qint64> pid = processID(line.left(first));
+        const std::optional<qint64> ppid = processID(line.mid(first + 1, second - first - 1));
+        if (!pid || !ppid)
+            continue;
         const QString timeText = line.mid(second + 1, third - second - 1);
         const QString name = line.mid(third + 1);
         const auto colon = timeText.indexOf(QLatin1Char(':'));
         const double minutes = colon < 0 ? 0 : localeNumber(timeText.left(colon));
         const double seconds = localeNumber(colon < 0 ? timeText : timeText.mid(colon + 1));
-        snapshot[pid] = std::make_shared<VHProcessUsage>(pid, ppid, minutes * 60 + seconds, name);
+        snapshot[*pid] = std::make_shared<VHProcessUsage>(*pid, *ppid, minutes * 60 + seconds, name);
     }
     return snapshot;
 }
@@ -98,7 +106,9 @@ void VanHelsing::createProcessList(const Snapshot& earlier, const Snapshot& late
         keys.push_back(entry.first);
     for (const qint64 key : keys) {
         const auto record = merged.at(key);
-        if (record->ppid <= 1)
+        // A process that names itself as its parent stays on top: under itself it would
+        // hold itself and never be freed.
+        if (record->ppid <= 1 || record->ppid == key)
             continue;
         const auto parent = merged.find(record->ppid);
         if (parent == merged.end())

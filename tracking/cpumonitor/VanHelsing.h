@@ -37,10 +37,11 @@ public:
 
     // Runs "/bin/ps -Ac -o 'pid ppid time command'" and parses its output.
     static Snapshot grabProcessInfo();
-    // The snapshot in ps's output text (a heading line, then one line per process).
+    // The snapshot in ps's output text (a heading line, then one line per process). A line
+    // whose PID or parent PID is no number from 0 to 2^31 - 1 is skipped.
     static Snapshot parseProcessInfo(const QString& output);
     // Fills processes and CPUUsage from the differences between two snapshots; reads
-    // CPUTimeAsTicks.
+    // CPUTimeAsTicks. A process that names itself as its parent stays on top.
     void createProcessList(const Snapshot& earlier, const Snapshot& later);
     // "42s", "12:34", "1:02:05".
     static QString formatTime(double seconds);

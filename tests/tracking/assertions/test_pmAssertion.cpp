@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -151,6 +152,10 @@ TEST(pmKernelAssertion, ReadsKernelLinesOfTheListing)
         // Without an owner the message is the description and all that follows it.
         {"   id=8  level=255 0x100=Audio description=com.apple.audio extra words", "8", 255, "Audio",
          "com.apple.audio", "com.apple.audio extra words"},
+        // A level beyond the integer range reads as its nearest end.
+        {"   id=10  level=1e300 0x4=USB description=d owner=o", "10", std::numeric_limits<qint64>::max(), "USB", "d", "o"},
+        {"   id=11  level=1e999 0x4=USB description=d owner=o", "11", std::numeric_limits<qint64>::max(), "USB", "d", "o"},
+        {"   id=12  level=-1e999 0x4=USB description=d owner=o", "12", std::numeric_limits<qint64>::min(), "USB", "d", "o"},
         {"   id=9", "9", 0, "", "", ""},
         {"", "", 0, "", "", ""},
     };

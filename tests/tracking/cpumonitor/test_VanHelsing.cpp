@@ -39,7 +39,14 @@ TEST(VanHelsing, ParsesPsOutput)
                                           "  345     1   0:00.25 Google Chrome  Helper\n"
                                           "12345   345 120:03.00 kernel_task\r"
                                           "   77     1   0:01.00 old\n"
-                                          "   77     1   0:02.00 new\n");
+                                          "   77     1   0:02.00 new\n"
+                                          // No process ID: none of these is a process line.
+                                          " 1e300     1   0:01.00 huge\n"
+                                          "   inf     1   0:01.00 infinite\n"
+                                          "   nan     1   0:01.00 notANumber\n"
+                                          "    88   nan   0:01.00 orphan\n"
+                                          "    -5     1   0:01.00 negative\n"
+                                          "2147483648 1   0:01.00 beyond\n");
     const auto snapshot = VanHelsing::parseProcessInfo(output);
     struct Case {
         qint64 pid;
@@ -137,6 +144,23 @@ TEST_F(NoApplications, GroupingOfThreeGenerationsDependsOnTheOrderMet)
         measurement.createProcessList(earlier, later);
         EXPECT_EQ(pids(measurement.processes), c.topLevel);
     }
+}
+
+TEST_F(NoApplications, AProcessThatIsItsOwnParentStaysOnTop)
+{
+    VanHelsing::Snapshot earlier{{10, proc(10, 10, 1.0, "self")}, {11, proc(11, 10, 1.0, "child")}};
+    VanHelsing::Snapshot later{{10, proc(10, 10, 4.0, "self")}, {11, proc(11, 10, 2.0, "child")}};
+    VanHelsing measurement;
+    measurement.processes.clear();
+    measurement.CPUTimeAsTicks = 600;
+    measurement.createProcessList(earlier, later);
+
+    ASSERT_EQ(pids(measurement.processes), (std::vector<qint64>{10}));
+    const std::weak_ptr<VHProcessUsage> self = measurement.processes[0];
+    EXPECT_EQ(pids(self.lock()->children), (std::vector<qint64>{11}));
+    EXPECT_DOUBLE_EQ(self.lock()->time, 4.0);
+    measurement.processes.clear();
+    EXPECT_TRUE(self.expired()) << "the record is freed with the measurement";
 }
 
 TEST_F(NoApplications, UsageAndDescriptionOfAFinishedMeasurement)
