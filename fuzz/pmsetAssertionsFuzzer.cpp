@@ -2,7 +2,7 @@
 // through the three line parsers, and the whole text as a stored listing.
 #include "FuzzSupport.h"
 #include "fw/Date.h"
-#include "tracking/pmAssertionManagement.h"
+#include "tracking/assertions/pmAssertionManagement.h"
 
 #include <QStringList>
 

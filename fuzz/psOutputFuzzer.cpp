@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "fw/Format.h"
 #include "platform/RunningApplications.h"
-#include "tracking/VanHelsing.h"
+#include "tracking/cpumonitor/VanHelsing.h"
 
 #include <memory>
 
