@@ -73,7 +73,7 @@ unsigned inOrder(unsigned mask)
 bool hasAVX2()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
-                             && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+                             && __builtin_cpu_supports("bmi");
     return has && vectorBits() >= 256;
 }
 
@@ -172,7 +172,7 @@ const char16_t* powerLogLineFilter::skipSSE2()
     return hit;
 }
 
-__attribute__((target("avx2,popcnt,bmi,lzcnt"))) const char16_t* powerLogLineFilter::skipAVX2()
+__attribute__((target("avx2,popcnt,bmi"))) const char16_t* powerLogLineFilter::skipAVX2()
 {
     if (!hasAVX2())
         return nullptr;

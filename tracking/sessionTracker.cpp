@@ -281,7 +281,7 @@ void sessionTracker::stopTrackingDelayed()
     // so that one sleep costs one write to the disk. A sleep whose analysis is cut short
     // is then found at the next launch as it was at its wake, with its log still in the
     // system log.
-    completion_.emplace();
+    completion_ = completedRows{};
     trackingApplication::checkpoint(trail, QStringLiteral("Update session info record"));
     completion_->batteryAfter = chargeNow;
     if (powerSourceNow != powerSourceStart) {
