@@ -7,6 +7,7 @@
 #include "platform/RunningApplications.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/runningApplication.h"
+#include "tests/fw/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 #include <QTest>
 
 namespace {
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + "/" + name + ".png");
-}
 
 // The sleep check as far as a row needs it.
 class SleepCheck : public fw::Window, public sleepPreventerHost {
@@ -285,7 +279,7 @@ TEST_F(SleepPreventerRow, Screenshot)
     addRow("kernel_task", "USB", nullptr, 96);
     window_->show();
     QTest::qWait(0);
-    saveScreenshot(*window_, "sleepPreventerView");
+    uitest::saveScreenshot(*window_, "sleepPreventerView");
     KIV::operatingSystemisAtLeastMojave = false;
 }
 
