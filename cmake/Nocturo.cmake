@@ -45,11 +45,16 @@ function(_nocturo_pch_owner name)
   endif()
   if(ARG_TESTS)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${NOCTURO_TEST_DEBUG_FLAGS})
     list(APPEND headers ${NOCTURO_PCH_TESTS})
   endif()
   target_precompile_headers(${name} PRIVATE ${headers})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
 endfunction()
+
+# Tests need file and line in a backtrace, not every local: line tables compile and load
+# faster. (A Debug build keeps everything.)
+set(NOCTURO_TEST_DEBUG_FLAGS $<$<CONFIG:RelWithDebInfo>:-g1>)
 
 if(NOCTURO_PRECOMPILED_HEADERS)
   _nocturo_pch_owner(nocturo_pch_core)
@@ -58,7 +63,7 @@ if(NOCTURO_PRECOMPILED_HEADERS)
   _nocturo_pch_owner(nocturo_pch_widgets_tests WIDGETS TESTS)
 endif()
 
-# True when <target> or anything it links through the project's libraries uses widgets.
+# True when a target linking these uses widgets, directly or through a project library.
 function(_nocturo_uses_widgets out)
   set(result FALSE)
   foreach(dep IN LISTS ARGN)
@@ -75,8 +80,10 @@ function(_nocturo_uses_widgets out)
 endfunction()
 
 # nocturo_build_settings(<target> [WIDGETS] [TESTS] [DEPENDS lib...])
-# Unity batches and the shared precompiled header for a target of the project. WIDGETS
-# is implied when a dependency uses widgets; TESTS takes the GoogleTest header too.
+# Unity batches and the shared precompiled header for a target of the project, called
+# from the folder that defines it. WIDGETS is implied when a dependency uses widgets;
+# TESTS takes GoogleTest and the test printers into the precompiled header and lighter
+# debug information.
 function(nocturo_build_settings target)
   cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "DEPENDS" ${ARGN})
   _nocturo_uses_widgets(widgets ${ARG_DEPENDS})
@@ -87,6 +94,10 @@ function(nocturo_build_settings target)
   if(type STREQUAL "STATIC_LIBRARY")
     set_target_properties(${target} PROPERTIES NOCTURO_WIDGETS ${widgets})
   endif()
+  if(ARG_TESTS)
+    target_compile_options(${target} PRIVATE ${NOCTURO_TEST_DEBUG_FLAGS})
+  endif()
+
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${NOCTURO_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE ${NOCTURO_UNITY_BATCH_SIZE})
@@ -95,19 +106,26 @@ function(nocturo_build_settings target)
     # in an anonymous namespace of a "header".
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+
   if(NOCTURO_PRECOMPILED_HEADERS)
-    set(owner nocturo_pch)
-    if(widgets)
-      string(APPEND owner _widgets)
-    endif()
-    if(ARG_TESTS)
-      string(APPEND owner _tests)
-    endif()
-    if(owner STREQUAL "nocturo_pch")
+    if(widgets AND ARG_TESTS)
+      set(owner nocturo_pch_widgets_tests)
+    elseif(widgets)
+      set(owner nocturo_pch_widgets)
+    elseif(ARG_TESTS)
+      set(owner nocturo_pch_tests)
+    else()
       set(owner nocturo_pch_core)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${owner})
     target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+    # The moc output of most targets is empty, and loading the header would cost more
+    # than compiling what little there is without it.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   elseif(ARG_TESTS)
     target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   endif()
