@@ -26,7 +26,7 @@ constexpr int kAttachPollMilliseconds = 20;
 // A `log stream` that has not attached by then is not waited for any longer.
 constexpr int kAttachLimitMilliseconds = 3000;
 
-QByteArray readProcFile(const QString& path)
+QByteArray readSmallFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
@@ -144,7 +144,7 @@ bool SimulatedMacController::logStreamsAttached() const
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
         const qsizetype commandEnd = stat.lastIndexOf(')');
         if (commandEnd < 0)
             continue;

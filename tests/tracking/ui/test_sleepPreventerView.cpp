@@ -7,7 +7,6 @@
 #include "platform/RunningApplications.h"
 #include "tracking/pmAssertionManagement.h"
 #include "tracking/runningApplication.h"
-#include "tests/fw/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/fw/ui/UiTest.h"
 
 namespace {
 
