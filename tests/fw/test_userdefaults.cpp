@@ -20,13 +20,13 @@ using fw::UserDefaults;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
+QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
+void writeAll(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -79,7 +79,7 @@ TEST_F(UserDefaultsTest, DomainLivesInTheConfigFolderAsXML)
     EXPECT_EQ(defaults.domain(), "com.kelvane.nocturo");
     EXPECT_FALSE(QFile::exists(file())) << "reading creates nothing";
     ASSERT_TRUE(defaults.setInteger(42, "statusBarHandler.mode"));
-    const QByteArray xml = readBytes(file());
+    const QByteArray xml = readAll(file());
     EXPECT_TRUE(xml.startsWith("<?xml")) << xml.constData();
     EXPECT_TRUE(xml.contains("<key>statusBarHandler.mode</key>")) << xml.constData();
     EXPECT_TRUE(xml.contains("<integer>42</integer>")) << xml.constData();
@@ -222,13 +222,13 @@ TEST_F(UserDefaultsTest, WritesReplaceTheFileAtomically)
 {
     UserDefaults defaults;
     ASSERT_TRUE(defaults.setString("first", "key"));
-    const QByteArray first = readBytes(file());
+    const QByteArray first = readAll(file());
     // A second name for the old file: an in-place write would change it too.
     const QString link = file() + ".link";
     ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(link).constData()), 0);
     ASSERT_TRUE(defaults.setString("second", "key"));
-    EXPECT_EQ(readBytes(link), first);
-    EXPECT_TRUE(readBytes(file()).contains("second"));
+    EXPECT_EQ(readAll(link), first);
+    EXPECT_TRUE(readAll(file()).contains("second"));
     QFile::remove(link);
     EXPECT_EQ(QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files), QStringList({"com.kelvane.nocturo.plist"}))
         << "no temporary file is left behind";
@@ -238,7 +238,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndRetriedBySynchronize)
 {
     // A file where the domain's folder should be makes every write fail.
     const QString blocker = home.path() + "/blocked";
-    writeBytes(blocker, "in the way");
+    writeAll(blocker, "in the way");
     UserDefaults defaults("test.domain", blocker + "/test.domain.plist", UserDefaults::Access::ReadWrite);
     LogCapture log;
     EXPECT_FALSE(defaults.setInteger(7, "n"));
@@ -268,31 +268,31 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(QFileInfo(file()).absolutePath()).removeRecursively();
-        writeBytes(file(), c.contents);
+        writeAll(file(), c.contents);
         LogCapture log;
         UserDefaults defaults;
         EXPECT_TRUE(log.text().contains(file())) << log.text().toStdString();
         EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
         EXPECT_FALSE(defaults.boolForKey("a"));
         EXPECT_TRUE(defaults.synchronize());
-        EXPECT_EQ(readBytes(file()), c.contents) << "reading never touches the file";
+        EXPECT_EQ(readAll(file()), c.contents) << "reading never touches the file";
 
         ASSERT_TRUE(defaults.setBool(true, "fresh"));
-        EXPECT_EQ(readBytes(file() + ".corrupt"), c.contents);
+        EXPECT_EQ(readAll(file() + ".corrupt"), c.contents);
         EXPECT_TRUE(UserDefaults().boolForKey("fresh"));
     }
 
     // A second bad file does not replace the copy of the first.
-    writeBytes(file(), "again broken");
+    writeAll(file(), "again broken");
     UserDefaults defaults;
     ASSERT_TRUE(defaults.setBool(true, "fresh"));
-    EXPECT_EQ(readBytes(file() + ".corrupt"), std::end(cases)[-1].contents);
-    EXPECT_EQ(readBytes(file() + ".corrupt-2"), QByteArray("again broken"));
+    EXPECT_EQ(readAll(file() + ".corrupt"), std::end(cases)[-1].contents);
+    EXPECT_EQ(readAll(file() + ".corrupt-2"), QByteArray("again broken"));
 }
 
 TEST_F(UserDefaultsTest, EmptyFileReadsAsEmptyWithoutACopy)
 {
-    writeBytes(file(), QByteArray());
+    writeAll(file(), QByteArray());
     UserDefaults defaults;
     ASSERT_TRUE(defaults.setInteger(3, "n"));
     EXPECT_FALSE(QFile::exists(file() + ".corrupt"));
@@ -337,7 +337,7 @@ TEST_F(UserDefaultsTest, ReadOnlySuiteReadsBinaryAndXMLAndRefusesChanges)
     const QString path = home.path() + "/sim/com.apple.Siri.plist";
     const QByteArray binary(bytes, length);
     std::free(bytes);
-    writeBytes(path, binary);
+    writeAll(path, binary);
 
     UserDefaults suite("com.apple.Siri", path, UserDefaults::Access::ReadOnly);
     EXPECT_TRUE(suite.isReadOnly());
@@ -351,7 +351,7 @@ TEST_F(UserDefaultsTest, ReadOnlySuiteReadsBinaryAndXMLAndRefusesChanges)
     EXPECT_FALSE(suite.removePersistentDomain());
     EXPECT_TRUE(log.text().contains("read-only"));
     EXPECT_TRUE(suite.boolForKey("VoiceTriggerUserEnabled"));
-    EXPECT_EQ(readBytes(path), binary);
+    EXPECT_EQ(readAll(path), binary);
 
     UserDefaults missing("com.apple.ncprefs", home.path() + "/sim/none.plist", UserDefaults::Access::ReadOnly);
     EXPECT_TRUE(missing.dictionaryRepresentation().isEmpty());
