@@ -4,7 +4,7 @@
 
 namespace {
 
-const char kIndexKey[] = "KLNotificationObserverClassWeakRefIndex";
+const char kNotificationIndexKey[] = "KLNotificationObserverClassWeakRefIndex";
 
 // The native observer: an object of its own class that only carries its slot index.
 class KLNotificationObserverClass : public ns::Object {
@@ -19,10 +19,10 @@ public:
     }
 };
 
-CallbackHostTable<KLNotificationObserver>& hosts()
+CallbackHostTable<KLNotificationObserver>& notificationHosts()
 {
     // Never destroyed, like the observers that may still use it at exit.
-    static auto* const table = new CallbackHostTable<KLNotificationObserver>(kIndexKey);
+    static auto* const table = new CallbackHostTable<KLNotificationObserver>(kNotificationIndexKey);
     return *table;
 }
 
@@ -30,19 +30,19 @@ CallbackHostTable<KLNotificationObserver>& hosts()
 
 uint32_t KLNotificationObserver::slotIndexOf(const ns::Object* native)
 {
-    return hosts().indexOf(native);
+    return notificationHosts().indexOf(native);
 }
 
 KLNotificationObserver::KLNotificationObserver() : observerHandle_(new KLNotificationObserverClass)
 {
-    hosts().attach(this, observerHandle_);
+    notificationHosts().attach(this, observerHandle_);
 }
 
 KLNotificationObserver::~KLNotificationObserver()
 {
     if (!observerHandle_)
         return;
-    hosts().detach(observerHandle_);
+    notificationHosts().detach(observerHandle_);
     // Every registration goes before the native object does, so no centre is left
     // holding an observer that has been freed.
     for (const Registration& registration : myNotifications_)
@@ -73,7 +73,7 @@ void KLNotificationObserver::removeNotification(ns::Object* center, const QStrin
 
 void KLNotificationObserver::receivedMessageDispatcher(ns::Object* receiver, ns::Notification* notification)
 {
-    if (KLNotificationObserver* observer = hosts().hostOf(receiver))
+    if (KLNotificationObserver* observer = notificationHosts().hostOf(receiver))
         observer->forwardReceivedMessage(notification);
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 template <class T>
-T* handleAs(ns::Object* handle, const char* selector)
+T* dictionaryAs(ns::Object* handle, const char* selector)
 {
     if (!handle)
         return nullptr;
@@ -37,7 +37,7 @@ ns::Ref<ns::URL> fileURL(const QFileInfo& file)
 
 ns::Dictionary* NSDictionary::dictionary() const
 {
-    return handleAs<ns::Dictionary>(mHandle, "count");
+    return dictionaryAs<ns::Dictionary>(mHandle, "count");
 }
 
 std::shared_ptr<NSArray> NSDictionary::allKeys() const
@@ -109,7 +109,7 @@ std::shared_ptr<NSDictionary> NSDictionary::createWithFile(const QFileInfo& file
 
 ns::MutableDictionary* NSMutableDictionary::mutableDictionary() const
 {
-    return handleAs<ns::MutableDictionary>(mHandle, "setObject:forKey:");
+    return dictionaryAs<ns::MutableDictionary>(mHandle, "setObject:forKey:");
 }
 
 bool NSMutableDictionary::IsEventImplemented(const QString& name) const

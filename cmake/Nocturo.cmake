@@ -30,6 +30,7 @@ function(nocturo_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  nocturo_build_settings(${target} DEPENDS ${ARG_DEPENDS})
 endfunction()
 
 # nocturo_tests(<target> [GUI] [SUBDIRS dir...] DEPENDS lib...)
@@ -44,11 +45,13 @@ function(nocturo_tests target)
   add_executable(${target} ${srcs})
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE test_main_gui)
+    set(widgets WIDGETS)
   else()
     target_link_libraries(${target} PRIVATE test_main_core)
+    set(widgets)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
-  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  nocturo_build_settings(${target} TESTS ${widgets} DEPENDS ${ARG_DEPENDS})
   target_compile_definitions(${target} PRIVATE
     NOCTURO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NOCTURO_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -18,7 +18,7 @@ namespace KIV {
 
 namespace {
 
-QString systemErrorText(int error)
+QString fileErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -83,7 +83,7 @@ bool createHardLink(const QFileInfo& link, const QFileInfo& existing, QString& e
     const QByteArray to = QFile::encodeName(link.absoluteFilePath());
     if (::link(from.constData(), to.constData()) == 0)
         return true;
-    errorText = systemErrorText(errno);
+    errorText = fileErrorText(errno);
     return false;
 }
 
@@ -93,7 +93,7 @@ bool deleteViaNSWorkspace(const QFileInfo& file, QString& errorText)
     std::error_code error;
     // remove_all is content with a path that is not there; the file manager is not.
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        errorText = systemErrorText(error ? error.value() : ENOENT);
+        errorText = fileErrorText(error ? error.value() : ENOENT);
         return false;
     }
     std::filesystem::remove_all(path, error);

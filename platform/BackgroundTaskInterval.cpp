@@ -23,7 +23,7 @@ public:
     }
 };
 
-BackgroundTaskInterval*& installed()
+BackgroundTaskInterval*& installedInterval()
 {
     static BackgroundTaskInterval* instance = nullptr;
     return instance;
@@ -33,15 +33,15 @@ BackgroundTaskInterval*& installed()
 
 BackgroundTaskInterval& backgroundTaskInterval()
 {
-    if (installed())
-        return *installed();
+    if (installedInterval())
+        return *installedInterval();
     static ServerBackgroundTaskInterval server;
     return server;
 }
 
 void setBackgroundTaskIntervalOverride(BackgroundTaskInterval* server)
 {
-    installed() = server;
+    installedInterval() = server;
 }
 
 }

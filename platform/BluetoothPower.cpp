@@ -48,7 +48,7 @@ private:
     bool opened_ = false;
 };
 
-BluetoothPower*& installed()
+BluetoothPower*& installedBluetoothPower()
 {
     static BluetoothPower* instance = nullptr;
     return instance;
@@ -58,15 +58,15 @@ BluetoothPower*& installed()
 
 BluetoothPower& bluetoothPower()
 {
-    if (installed())
-        return *installed();
+    if (installedBluetoothPower())
+        return *installedBluetoothPower();
     static SimulatedBluetoothPower simulated;
     return simulated;
 }
 
 void setBluetoothPowerOverride(BluetoothPower* power)
 {
-    installed() = power;
+    installedBluetoothPower() = power;
 }
 
 }

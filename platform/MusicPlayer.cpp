@@ -48,7 +48,7 @@ private:
     }
 };
 
-MusicPlayer*& installed()
+MusicPlayer*& installedMusicPlayer()
 {
     static MusicPlayer* instance = nullptr;
     return instance;
@@ -58,15 +58,15 @@ MusicPlayer*& installed()
 
 MusicPlayer& musicPlayer()
 {
-    if (installed())
-        return *installed();
+    if (installedMusicPlayer())
+        return *installedMusicPlayer();
     static SimulatedMusicPlayer simulated;
     return simulated;
 }
 
 void setMusicPlayerOverride(MusicPlayer* player)
 {
-    installed() = player;
+    installedMusicPlayer() = player;
 }
 
 }

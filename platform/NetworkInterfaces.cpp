@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::optional<std::vector<NetworkInterface>>& installed()
+std::optional<std::vector<NetworkInterface>>& installedInterfaces()
 {
     static std::optional<std::vector<NetworkInterface>> interfaces;
     return interfaces;
@@ -29,8 +29,8 @@ std::vector<NetworkInterface> portableMacInterfaces(const QString& wifi)
 
 std::vector<NetworkInterface> networkInterfaces()
 {
-    if (installed())
-        return *installed();
+    if (installedInterfaces())
+        return *installedInterfaces();
 
     const std::optional<MacState> state = readSimulatedState();
     if (!state)
@@ -52,7 +52,7 @@ std::vector<NetworkInterface> networkInterfaces()
 
 void setNetworkInterfacesOverride(std::optional<std::vector<NetworkInterface>> interfaces)
 {
-    installed() = std::move(interfaces);
+    installedInterfaces() = std::move(interfaces);
 }
 
 }

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-QByteArray readSmallFile(const QString& path)
+QByteArray readShortFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -25,9 +25,9 @@ QByteArray readSmallFile(const QString& path)
 bool isDaemonOf(qint64 pid, const QString& root)
 {
     const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-    if (readSmallFile(proc + QStringLiteral("comm")).trimmed() != "powerd")
+    if (readShortFile(proc + QStringLiteral("comm")).trimmed() != "powerd")
         return false;
-    const QList<QByteArray> arguments = readSmallFile(proc + QStringLiteral("cmdline")).split('\0');
+    const QList<QByteArray> arguments = readShortFile(proc + QStringLiteral("cmdline")).split('\0');
     return arguments.contains(QDir::cleanPath(root).toLocal8Bit());
 }
 
@@ -37,7 +37,7 @@ qint64 runningPowerdPid(const QString& root)
 {
     bool ok = false;
     const QString pidFile = root + QLatin1Char('/') + QLatin1String(simfiles::kPowerdPid);
-    const qint64 pid = readSmallFile(pidFile).trimmed().toLongLong(&ok);
+    const qint64 pid = readShortFile(pidFile).trimmed().toLongLong(&ok);
     return ok && pid > 0 && isDaemonOf(pid, root) ? pid : 0;
 }
 

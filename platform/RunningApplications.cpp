@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::optional<std::vector<RunningApplicationInfo>>& installed()
+std::optional<std::vector<RunningApplicationInfo>>& installedApplications()
 {
     static std::optional<std::vector<RunningApplicationInfo>> applications;
     return applications;
@@ -19,8 +19,8 @@ std::optional<std::vector<RunningApplicationInfo>>& installed()
 
 std::vector<RunningApplicationInfo> runningApplications()
 {
-    if (installed())
-        return *installed();
+    if (installedApplications())
+        return *installedApplications();
     std::vector<RunningApplicationInfo> applications;
     const std::optional<MacState> state = readSimulatedState();
     if (!state)
@@ -51,7 +51,7 @@ std::optional<RunningApplicationInfo> runningApplication(qint64 pid)
 
 void setRunningApplicationsOverride(std::optional<std::vector<RunningApplicationInfo>> applications)
 {
-    installed() = std::move(applications);
+    installedApplications() = std::move(applications);
 }
 
 }

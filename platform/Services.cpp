@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 
-Services& installed()
+Services& installedServices()
 {
     static Services services;
     return services;
@@ -15,7 +15,7 @@ Services& installed()
 template <typename Service>
 Service& pick(Service* Services::*member)
 {
-    if (Service* service = installed().*member)
+    if (Service* service = installedServices().*member)
         return *service;
     return static_cast<Service&>(SimulatedMac::shared());
 }
@@ -30,9 +30,9 @@ PowerServer& powerServer() { return pick(&Services::powerServer); }
 Assertions& assertions() { return pick(&Services::assertions); }
 System& system() { return pick(&Services::system); }
 
-ServicesScope::ServicesScope(const Services& services) : previous_(installed())
+ServicesScope::ServicesScope(const Services& services) : previous_(installedServices())
 {
-    Services& current = installed();
+    Services& current = installedServices();
     const auto take = [](auto*& slot, auto* service) {
         if (service)
             slot = service;
@@ -48,7 +48,7 @@ ServicesScope::ServicesScope(const Services& services) : previous_(installed())
 
 ServicesScope::~ServicesScope()
 {
-    installed() = previous_;
+    installedServices() = previous_;
 }
 
 }

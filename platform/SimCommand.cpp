@@ -26,7 +26,7 @@ namespace platform {
 
 namespace {
 
-const QString kUsage = QStringLiteral(
+const QString kSimUsage = QStringLiteral(
     "usage: nocturo-sim [--root DIR] status\n"
     "       nocturo-sim [--root DIR] set battery PERCENT\n"
     "       nocturo-sim [--root DIR] set power-source \"AC Power\"|\"Battery Power\"\n"
@@ -397,7 +397,7 @@ int fail(QTextStream& err, const Failure& failure)
 {
     err << "nocturo-sim: " << failure.message << "\n";
     if (failure.code == 2)
-        err << kUsage;
+        err << kSimUsage;
     return failure.code;
 }
 
@@ -415,7 +415,7 @@ int runNocturoSim(const QStringList& arguments, QTextStream& out, QTextStream& e
     }
     const QString verb = rest.value(0);
     if (verb == QLatin1String("--help") || verb == QLatin1String("help")) {
-        out << kUsage;
+        out << kSimUsage;
         return 0;
     }
     if (verb == QLatin1String("status")) {

@@ -27,7 +27,7 @@ public:
     }
 };
 
-const SystemPreferences*& installed()
+const SystemPreferences*& installedPreferences()
 {
     static const SystemPreferences* instance = nullptr;
     return instance;
@@ -37,15 +37,15 @@ const SystemPreferences*& installed()
 
 const SystemPreferences& systemPreferences()
 {
-    if (installed())
-        return *installed();
+    if (installedPreferences())
+        return *installedPreferences();
     static SimulatedSystemPreferences simulated;
     return simulated;
 }
 
 void setSystemPreferencesOverride(const SystemPreferences* preferences)
 {
-    installed() = preferences;
+    installedPreferences() = preferences;
 }
 
 }

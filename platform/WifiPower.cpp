@@ -21,7 +21,7 @@ public:
     }
 };
 
-WifiPower*& installed()
+WifiPower*& installedWifiPower()
 {
     static WifiPower* instance = nullptr;
     return instance;
@@ -31,15 +31,15 @@ WifiPower*& installed()
 
 WifiPower& wifiPower()
 {
-    if (installed())
-        return *installed();
+    if (installedWifiPower())
+        return *installedWifiPower();
     static SimulatedWifiPower simulated;
     return simulated;
 }
 
 void setWifiPowerOverride(WifiPower* power)
 {
-    installed() = power;
+    installedWifiPower() = power;
 }
 
 }

@@ -3,13 +3,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libsqlite3-dev libsqlitecpp-dev
   libplist-dev libplist++-dev libicu-dev
   libssl-dev libzip-dev nlohmann-json3-dev libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb procps attr dbus
+  fonts-dejavu-core xvfb procps attr dbus sqlite3
 )
 
 missing=()

@@ -33,7 +33,7 @@ const QString kAlertMeToUnknownReasonsKey = QStringLiteral("sessionTracker.alert
 const QString kCollectLogOnWakeKey = QStringLiteral("sessionTracker.collectLogOnWake");
 const QString kUseHostShellKey = QStringLiteral("sessionTracker.useHostShellForDiagnosticMessages");
 
-fw::UserDefaults& defaults()
+fw::UserDefaults& standardDefaults()
 {
     return fw::UserDefaults::standardUserDefaults();
 }
@@ -69,12 +69,12 @@ sessionTracker::~sessionTracker()
 
 bool sessionTracker::alertMeToUnknownReasons()
 {
-    return defaults().boolForKey(kAlertMeToUnknownReasonsKey);
+    return standardDefaults().boolForKey(kAlertMeToUnknownReasonsKey);
 }
 
 void sessionTracker::setAlertMeToUnknownReasons(bool on)
 {
-    defaults().setBool(on, kAlertMeToUnknownReasonsKey);
+    standardDefaults().setBool(on, kAlertMeToUnknownReasonsKey);
 }
 
 bool sessionTracker::collectLogOnWake()
@@ -85,19 +85,19 @@ bool sessionTracker::collectLogOnWake()
 void sessionTracker::setCollectLogOnWake(bool on)
 {
     if (on)
-        defaults().setBool(true, kCollectLogOnWakeKey);
+        standardDefaults().setBool(true, kCollectLogOnWakeKey);
     else
-        defaults().removeObjectForKey(kCollectLogOnWakeKey);
+        standardDefaults().removeObjectForKey(kCollectLogOnWakeKey);
 }
 
 bool sessionTracker::OLD_useHostShellForDiagnosticMessages()
 {
-    return defaults().boolForKey(kUseHostShellKey);
+    return standardDefaults().boolForKey(kUseHostShellKey);
 }
 
 void sessionTracker::setOLD_useHostShellForDiagnosticMessages(bool on)
 {
-    defaults().setBool(on, kUseHostShellKey);
+    standardDefaults().setBool(on, kUseHostShellKey);
 }
 
 QString sessionTracker::kDatabaseErrorTitle()
@@ -551,7 +551,7 @@ void sessionTracker::processData()
     facts.darkWakeCount = darkWakeCount;
     facts.powerSourceStart = powerSourceStart;
     facts.endDate = endDate;
-    facts.notificationBits = quint64(defaults().integerForKey(QStringLiteral("sleepIssueNotificationBits")));
+    facts.notificationBits = quint64(standardDefaults().integerForKey(QStringLiteral("sleepIssueNotificationBits")));
     facts.darkWakesByBluetooth = darkWakesByBluetooth;
     facts.darkWakesTooLong = darkWakesTooLong;
     facts.wakeReasonDiscovered = wakeReasonDiscovered;

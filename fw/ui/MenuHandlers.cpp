@@ -5,7 +5,7 @@
 namespace fw {
 
 namespace {
-bool sameName(const QString& a, const QString& b)
+bool sameItemName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -14,7 +14,7 @@ bool sameName(const QString& a, const QString& b)
 void MenuHandlers::add(const QString& itemName, MenuHandler handler)
 {
     for (auto& [name, existing] : handlers_) {
-        if (sameName(name, itemName)) {
+        if (sameItemName(name, itemName)) {
             existing = std::move(handler);
             return;
         }
@@ -25,13 +25,13 @@ void MenuHandlers::add(const QString& itemName, MenuHandler handler)
 bool MenuHandlers::has(const QString& itemName) const
 {
     return std::any_of(handlers_.begin(), handlers_.end(),
-                       [&](const auto& entry) { return sameName(entry.first, itemName); });
+                       [&](const auto& entry) { return sameItemName(entry.first, itemName); });
 }
 
 bool MenuHandlers::call(const QString& itemName) const
 {
     for (const auto& [name, handler] : handlers_) {
-        if (sameName(name, itemName) && handler) {
+        if (sameItemName(name, itemName) && handler) {
             // A handler may close its window and with it these registrations.
             const MenuHandler run = handler;
             return run();

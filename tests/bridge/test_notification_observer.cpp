@@ -13,9 +13,9 @@
 
 namespace {
 
-class TestCenter : public ns::Object {
+class NativeCenter : public ns::Object {
 public:
-    TestCenter() : Object(ns::requireClass(u"NSNotificationCenter")) {}
+    NativeCenter() : Object(ns::requireClass(u"NSNotificationCenter")) {}
 };
 
 uint32_t slotOf(const KLNotificationObserver& observer)
@@ -40,7 +40,7 @@ protected:
         ns::NotificationObservers::of(center.get()).postNotificationName(name, sender);
     }
 
-    ns::Ref<TestCenter> center = ns::make<TestCenter>();
+    ns::Ref<NativeCenter> center = ns::make<NativeCenter>();
     QStringList journal;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 using userNotifications::userNotification;
 
-class Delegate : public QObject, public userNotifications::userNotificationsDelegate {
+class BannerDelegate : public QObject, public userNotifications::userNotificationsDelegate {
 public:
     bool UserNotification_shouldPresent(userNotification& notification) override
     {
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(UserNotificationsTest, ActivatingABannerReachesTheDelegateWithItsUserInformation)
 {
-    Delegate app;
+    BannerDelegate app;
     userNotifications::registerDelegate(&app);
     ns::UserNotification* native = deliverSleepIssue("0F5C7E1A-1111-2222-3333-444455556666");
     ASSERT_EQ(recorder->presented().size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(UserNotificationsTest, ActivatingABannerReachesTheDelegateWithItsUserInfo
 
 TEST_F(UserNotificationsTest, TheDelegateDecidesWhetherABannerIsPresented)
 {
-    Delegate app;
+    BannerDelegate app;
     app.answer = false;
     userNotifications::registerDelegate(&app);
     ns::UserNotification* native = deliverSleepIssue("A");
@@ -112,7 +112,7 @@ TEST_F(UserNotificationsTest, TheDelegateDecidesWhetherABannerIsPresented)
 
 TEST_F(UserNotificationsTest, CallsForADelegateThatHasGoneAreLoggedAndAnsweredNo)
 {
-    auto app = std::make_unique<Delegate>();
+    auto app = std::make_unique<BannerDelegate>();
     userNotifications::registerDelegate(app.get());
     auto* native = dynamic_cast<ns::Object*>(center()->delegate());
     ASSERT_TRUE(native);
@@ -129,7 +129,7 @@ TEST_F(UserNotificationsTest, CallsForADelegateThatHasGoneAreLoggedAndAnsweredNo
 
 TEST_F(UserNotificationsTest, ASecondRegistrationTakesOverTheCentre)
 {
-    Delegate first, second;
+    BannerDelegate first, second;
     userNotifications::registerDelegate(&first);
     userNotifications::registerDelegate(&second);
     deliverSleepIssue("C");
@@ -139,7 +139,7 @@ TEST_F(UserNotificationsTest, ASecondRegistrationTakesOverTheCentre)
 
 TEST_F(UserNotificationsTest, AdditionalActionsAndTheWayABannerWasActivated)
 {
-    Delegate app;
+    BannerDelegate app;
     userNotifications::registerDelegate(&app);
     userNotification banner;
     banner.setTitle("The application quit unexpectedly");
@@ -173,7 +173,7 @@ TEST_F(UserNotificationsTest, AWrapperOfSomethingElseReadsEmpty)
 
 TEST_F(UserNotificationsTest, TheNewerNotificationApiSwitchLeavesTheCentreAlone)
 {
-    Delegate app;
+    BannerDelegate app;
     userNotifications::registerDelegate(&app);
     userNotifications::useUNUserNotifications = true;
     const auto before = center()->deliveredNotifications().size();
@@ -185,7 +185,7 @@ TEST_F(UserNotificationsTest, TheNewerNotificationApiSwitchLeavesTheCentreAlone)
 
 TEST_F(UserNotificationsTest, TheRecordingPresenterLogsOnce)
 {
-    Delegate app;
+    BannerDelegate app;
     userNotifications::registerDelegate(&app);
     LogCapture log;
     deliverSleepIssue("D");

@@ -18,13 +18,13 @@ using fw::RowSet;
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray readFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes)
+void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -461,7 +461,7 @@ TEST(DatabaseFile, ConnectRefusesWhatIsNoDatabaseAndLeavesItAlone)
         if (c.contents.isEmpty())
             ASSERT_TRUE(QDir(dir.path()).mkdir(c.name));
         else
-            writeAll(path, c.contents);
+            writeFileBytes(path, c.contents);
         Database db;
         db.setDatabaseFile(path);
         const DatabaseException e = expectDatabaseError([&] { db.Connect(); });
@@ -469,7 +469,7 @@ TEST(DatabaseFile, ConnectRefusesWhatIsNoDatabaseAndLeavesItAlone)
         EXPECT_FALSE(e.ErrorMessage().isEmpty());
         EXPECT_FALSE(db.IsConnected());
         if (!c.contents.isEmpty())
-            EXPECT_EQ(readAll(path), c.contents);
+            EXPECT_EQ(readFileBytes(path), c.contents);
         EXPECT_FALSE(QFile::exists(path + "-journal"));
     }
 }
@@ -518,7 +518,7 @@ TEST(DatabaseFile, ReadOnlyFileReadsButRefusesWrites)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     if (::access(path.toLocal8Bit().constData(), W_OK) == 0)
         GTEST_SKIP() << "this user may write read-only files (root)";
-    const QByteArray before = readAll(path);
+    const QByteArray before = readFileBytes(path);
 
     Database db;
     db.setDatabaseFile(path);
@@ -528,7 +528,7 @@ TEST(DatabaseFile, ReadOnlyFileReadsButRefusesWrites)
     EXPECT_EQ(e.ErrorNumber(), 8);
     EXPECT_TRUE(e.ErrorMessage().contains("readonly")) << e.what();
     db.Close();
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
 }
 
 }

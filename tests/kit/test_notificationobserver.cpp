@@ -42,19 +42,19 @@ private:
     QStringList& journal_;
 };
 
-QStringList* gLog = nullptr;
-void collectLog(QtMsgType, const QMessageLogContext&, const QString& text)
+QStringList* gObserverLog = nullptr;
+void collectObserverLog(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (gLog)
-        gLog->append(text);
+    if (gObserverLog)
+        gObserverLog->append(text);
 }
 
 class KIVNotificationObserver : public testing::Test {
 protected:
     void SetUp() override
     {
-        gLog = &log;
-        previousHandler_ = qInstallMessageHandler(collectLog);
+        gObserverLog = &log;
+        previousHandler_ = qInstallMessageHandler(collectObserverLog);
         fw::setUnhandledExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -68,7 +68,7 @@ protected:
         KIV::resetNotificationObserverForTesting();
         fw::setUnhandledExceptionHandler({});
         qInstallMessageHandler(previousHandler_);
-        gLog = nullptr;
+        gObserverLog = nullptr;
     }
 
     void subscribe(const QString& name, Recorder& recorder, ns::Object* on = nullptr, const void* object = nullptr)

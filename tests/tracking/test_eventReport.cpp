@@ -16,7 +16,7 @@ using namespace Foundation;
 
 namespace {
 
-qint64 rowOf(nocturoDatabase& database, const QString& UUID, qint64 type)
+qint64 eventRowOf(nocturoDatabase& database, const QString& UUID, qint64 type)
 {
     fw::RowSet rows = database.SelectSQL("SELECT rowid FROM events WHERE sessionUUID = ? AND type = ?", UUID, type);
     return rows.Column("rowid").Int64Value();
@@ -64,7 +64,7 @@ TEST_F(eventReports, SleepHeaderBatteryLineAndLogs)
         if (!c.health)
             history.database().ExecuteSQL("UPDATE sleepSessions SET batteryHealth = NULL WHERE UUID = ?", UUID);
         history.database().dataVersion = c.dataVersion;
-        const qint64 rowid = rowOf(history.database(), UUID, 2);
+        const qint64 rowid = eventRowOf(history.database(), UUID, 2);
         shChartScreenEvent item("Screen Off", start, end, rowid, "Wake: Lid: open\nDark wakes: 2");
 
         auto report = eventReport::createReportFromChartGroup(item, history.database());
@@ -111,7 +111,7 @@ TEST_F(eventReports, DarkWakeHeaderFollowsReasonScreenItemAndBattery)
         auto screen = std::make_shared<shChartScreenEvent>("Screen Off", start, end, 1, QString());
         screen->assertions = "assertions";
         screen->settings = "settings";
-        const qint64 rowid = rowOf(history.database(), UUID, 5);
+        const qint64 rowid = eventRowOf(history.database(), UUID, 5);
         shChartDarkWake item("Dark Wake", wakeStart, wakeEnd, rowid, {}, screen);
         item.wakeReason = c.wakeReason;
         item.sleepReason = "Idle Sleep";
@@ -137,7 +137,7 @@ TEST_F(eventReports, DarkWakeHeaderFollowsReasonScreenItemAndBattery)
 TEST_F(eventReports, ConfigurationBeforeTheStartIsAppended)
 {
     const QString UUID = history.addSleep(start, end);
-    const qint64 rowid = rowOf(history.database(), UUID, 2);
+    const qint64 rowid = eventRowOf(history.database(), UUID, 2);
     shChartScreenEvent item("Screen Off", start, end, rowid, {});
 
     auto without = eventReport::createReportFromChartGroup(item, history.database());

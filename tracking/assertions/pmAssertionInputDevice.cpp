@@ -8,13 +8,13 @@ namespace pmAssertionManagement {
 
 namespace {
 
-constexpr auto kExact = Qt::CaseSensitive;
+constexpr auto kExactCase = Qt::CaseSensitive;
 
 // The value after `key` found at or after `from`, up to the next blank; nullopt when the
 // key is not there. `valueStart` receives where the value begins.
 std::optional<QString> valueAfter(const QString& text, const QString& key, qsizetype from, qsizetype& valueStart)
 {
-    const qsizetype at = text.indexOf(key, from, kExact);
+    const qsizetype at = text.indexOf(key, from, kExactCase);
     if (at < 0)
         return std::nullopt;
     valueStart = at + key.size();
@@ -27,7 +27,7 @@ std::optional<QString> valueAfter(const QString& text, const QString& key, qsize
 std::optional<InputDevice> decodeInputDevice(const QString& assertionText, const QString& eventType)
 {
     static const QString marker = QStringLiteral("com.apple.iohideventsystem.queue.tickle");
-    const qsizetype markerAt = assertionText.indexOf(marker, 0, kExact);
+    const qsizetype markerAt = assertionText.indexOf(marker, 0, kExactCase);
     if (markerAt < 0)
         return std::nullopt;
     const qsizetype afterMarker = markerAt + marker.size();
@@ -47,15 +47,15 @@ std::optional<InputDevice> decodeInputDevice(const QString& assertionText, const
 
     QString product;
     qsizetype eventTypeFrom = kFallbackStart;
-    if (const qsizetype productAt = assertionText.indexOf(u"product:", productFrom, kExact); productAt >= 0) {
+    if (const qsizetype productAt = assertionText.indexOf(u"product:", productFrom, kExactCase); productAt >= 0) {
         const qsizetype start = productAt + 8;
-        const qsizetype end = assertionText.indexOf(u" eventType:", start, kExact);
+        const qsizetype end = assertionText.indexOf(u" eventType:", start, kExactCase);
         product = assertionText.mid(start, end < 0 ? -1 : end - start);
         eventTypeFrom = start;
     }
 
     InputDevice device{assertionText, eventType, {}};
-    if (const qsizetype typeAt = assertionText.indexOf(u" eventType:", eventTypeFrom, kExact); typeAt >= 0)
+    if (const qsizetype typeAt = assertionText.indexOf(u" eventType:", eventTypeFrom, kExactCase); typeAt >= 0)
         device.eventType = assertionText.mid(typeAt + 11);
 
     if (fw::eq(name, QStringLiteral("AppleACPIButton")) || fw::eq(name, QStringLiteral("AppleM68Buttons"))) {

@@ -13,7 +13,7 @@ namespace pmAssertionManagement {
 
 namespace {
 
-constexpr auto kExact = Qt::CaseSensitive;
+constexpr auto kExactText = Qt::CaseSensitive;
 
 const QString kCreatedForPID = QStringLiteral("Created for PID: ");
 const QString kCreatedForApp = QStringLiteral("Created for App: ");
@@ -22,7 +22,7 @@ const QString kCreatedForApp = QStringLiteral("Created for App: ");
 // line that lost those is no assertion we could show.
 bool isProcessLine(const QString& line)
 {
-    const qsizetype pid = line.indexOf(u"pid ", 0, kExact);
+    const qsizetype pid = line.indexOf(u"pid ", 0, kExactText);
     if (pid < 0)
         return false;
     const qsizetype paren = line.indexOf(u'(', pid);
@@ -32,8 +32,8 @@ bool isProcessLine(const QString& line)
 
 bool isKernelLine(const QString& line)
 {
-    const qsizetype id = line.indexOf(u"id=", 0, kExact);
-    return id >= 0 && line.indexOf(u"level=", id, kExact) >= 0;
+    const qsizetype id = line.indexOf(u"id=", 0, kExactText);
+    return id >= 0 && line.indexOf(u"level=", id, kExactText) >= 0;
 }
 
 QString createdForPid(const QString& afterMarker)
@@ -84,7 +84,7 @@ QString replacePIDWithAppInfo(const QString& listing, const QMap<QString, QStrin
 {
     QStringList lines = fw::ReplaceLineEndings(listing, QStringLiteral("\n")).split(u'\n');
     for (QString& line : lines) {
-        const qsizetype at = line.indexOf(kCreatedForPID, 0, kExact);
+        const qsizetype at = line.indexOf(kCreatedForPID, 0, kExactText);
         if (at < 0)
             continue;
         const QString pid = createdForPid(line.mid(at + kCreatedForPID.size()));
@@ -106,17 +106,17 @@ pmAssertionList assertionsAtScreenOff(const QString& text, bool /*forDarkWake*/)
     for (const QString& line : lines) {
         // The created-for markers come first: an application name may itself hold "pid ".
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(kCreatedForApp, kExact)) {
+        if (trimmed.startsWith(kCreatedForApp, kExactText)) {
             if (target) {
                 const QString rest = trimmed.mid(kCreatedForApp.size());
                 const qsizetype blank = rest.indexOf(u' ');
                 target->createdForPID = blank < 0 ? rest : rest.left(blank);
                 target->createdForApplicationName = blank < 0 ? QString() : rest.mid(blank + 1);
             }
-        } else if (trimmed.startsWith(kCreatedForPID, kExact)) {
+        } else if (trimmed.startsWith(kCreatedForPID, kExactText)) {
             if (target)
                 target->createdForPID = createdForPid(trimmed.mid(kCreatedForPID.size()));
-        } else if (line.contains(u"pid ", kExact)) {
+        } else if (line.contains(u"pid ", kExactText)) {
             if (isProcessLine(line)) {
                 auto record = pmProcessAssertion::createWithPMsetAssertion(line);
                 target = record.get();
@@ -124,7 +124,7 @@ pmAssertionList assertionsAtScreenOff(const QString& text, bool /*forDarkWake*/)
             } else {
                 target = nullptr;
             }
-        } else if (line.contains(u"id=", kExact)) {
+        } else if (line.contains(u"id=", kExactText)) {
             if (isKernelLine(line))
                 records.push_back(pmKernelAssertion::createWithPMSetAssertion(line));
             target = nullptr;

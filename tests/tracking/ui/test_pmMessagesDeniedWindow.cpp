@@ -4,6 +4,7 @@
 #include "fw/UserDefaults.h"
 #include "platform/SystemInfo.h"
 #include "support/TempHome.h"
+#include "tests/fw/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,6 @@ protected:
     QTemporaryDir bundle_;
     QPointer<pmMessagesDeniedWindow> window_;
 };
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + "/" + name + ".png");
-}
 
 TEST_F(WarningWindow, IsBuiltFromItsForm)
 {
@@ -155,7 +149,7 @@ TEST_F(WarningWindow, ShowsTheFirstLineOfTheErrorAndTheSystemVersion)
     window_->errorcode = 1;
     window_->errorMessage = "log: Cannot run while sandboxed";
     window_->Show();
-    saveScreenshot(*window_, "pmMessagesDeniedWindow");
+    uitest::saveScreenshot(*window_, "pmMessagesDeniedWindow");
 }
 
 TEST_F(WarningWindow, ShowModalReturnsOnceOKHasClosedIt)

@@ -16,14 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include "tests/fw/ui/UiTest.h"
 
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + "/" + name + ".png");
-}
+namespace {
 
 // The sleep check as far as a row needs it.
 class SleepCheck : public fw::Window, public sleepPreventerHost {
@@ -285,7 +280,7 @@ TEST_F(SleepPreventerRow, Screenshot)
     addRow("kernel_task", "USB", nullptr, 96);
     window_->show();
     QTest::qWait(0);
-    saveScreenshot(*window_, "sleepPreventerView");
+    uitest::saveScreenshot(*window_, "sleepPreventerView");
     KIV::operatingSystemisAtLeastMojave = false;
 }
 

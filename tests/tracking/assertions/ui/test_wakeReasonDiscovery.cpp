@@ -1,6 +1,7 @@
 #include "tracking/assertions/ui/wakeReasonDiscovery.h"
 
 #include "fw/Database.h"
+#include "tests/fw/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 #include <QTest>
 
 namespace {
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + "/" + name + ".png");
-}
 
 class RescanWindow : public ::testing::Test {
 protected:
@@ -89,7 +83,7 @@ TEST_F(RescanWindow, ListsEverySleepUnderItsHeadings)
     EXPECT_NEAR(list.header()->sectionSize(1), list.header()->sectionSize(3), 1);
     window_->resize(800, 400);
     QTest::qWait(0);
-    saveScreenshot(*window_, "wakeReasonDiscovery");
+    uitest::saveScreenshot(*window_, "wakeReasonDiscovery");
 }
 
 TEST_F(RescanWindow, UsesTheWakeReasonClassifier)
