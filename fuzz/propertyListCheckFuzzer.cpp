@@ -1,7 +1,8 @@
 // The check that property-list bytes pass before libplist sees them. Bytes it lets
 // through must parse without stopping the process, and the tree must be no deeper than
 // the check measured: a deeper tree means that the check and the parser read the markup
-// differently, the gap deeply nested input would slip through.
+// differently, the gap deeply nested input would slip through. The other way round, the
+// library's own writing of a tree it let through must pass the check as well.
 #include "fw/PropertyListNodes.h"
 
 #include <cstdlib>
@@ -48,7 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plist_t parsed = nullptr;
     plist_from_memory(bytes, uint32_t(size), &parsed);
     const fw::PlistPtr root(parsed);
-    if (root && treeDepth(root.get()) > measured)
+    if (!root)
+        return 0;
+    if (treeDepth(root.get()) > measured)
         std::abort();
+    for (const bool binary : {false, true}) {
+        char* out = nullptr;
+        uint32_t length = 0;
+        binary ? plist_to_bin(root.get(), &out, &length) : plist_to_xml(root.get(), &out, &length);
+        const fw::PlistBytesProblem problem = out ? fw::checkPlistBytes(out, length) : fw::PlistBytesProblem::None;
+        binary ? plist_to_bin_free(out) : plist_to_xml_free(out);
+        if (problem != fw::PlistBytesProblem::None)
+            std::abort();
+    }
     return 0;
 }

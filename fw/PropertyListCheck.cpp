@@ -30,10 +30,14 @@ public:
             if (skipped("<!--", "-->") || skipped("<![CDATA[", "]]>") || skipped("<?", "?>"))
                 continue;
             if (at(p_, "<!")) {
+                // A declaration; one with an internal subset ("[...]") may end at "]>".
                 const char* close = find(p_ + 2, ">");
-                const char* bracket = find(p_ + 2, "[");
-                const char* subsetEnd = bracket && (!close || bracket < close) ? find(bracket, "]>") : nullptr;
-                skipTo(latest({close, subsetEnd, quotedTagEnd(p_ + 2)}));
+                const char* limit = close ? close : end_;
+                const char* bracket = std::find(p_ + 2, limit, '[');
+                if (bracket != limit)
+                    skipTo(latest({close, find(bracket, "]>"), quotedTagEnd(p_ + 2)}));
+                else
+                    skipTo(latest({close, quotedTagEnd(p_ + 2)}));
                 continue;
             }
             tag();

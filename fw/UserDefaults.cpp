@@ -15,6 +15,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -72,10 +73,11 @@ std::optional<QVariant> fromPlist(plist_t node, QString* problem)
         int32_t seconds = 0;
         int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        // Whole seconds, the earlier one for a fraction: all that the XML file keeps.
+        // Whole seconds, the earlier one for a fraction: all that the XML file keeps. The
+        // library gives its earliest second for anything before it.
         const qint64 micro = qint64(seconds) * 1000000 + microseconds;
         const qint64 whole = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);
-        return QVariant(plistEpoch().addSecs(whole));
+        return QVariant(plistEpoch().addSecs(std::max<qint64>(whole, std::numeric_limits<int32_t>::min())));
     }
     case PLIST_ARRAY: {
         QVariantList list;

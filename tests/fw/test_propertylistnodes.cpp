@@ -100,6 +100,10 @@ TEST(PropertyListNodes, BytesThatWouldStopOrStallTheParserAreRefused)
         {"XML as the library writes it", writtenXml, PlistBytesProblem::None},
         {"binary with many equal values", binary(manyEqualValues), PlistBytesProblem::None},
         {"binary sharing one array", sharedArray, PlistBytesProblem::None},
+        {"XML with a declaration and many arrays side by side",
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"
+         "<plist><array>" + QByteArray("<array><true/></array>").repeated(1000) + "</array></plist>",
+         PlistBytesProblem::None},
         {"XML nested as deep as allowed",
          "<plist>" + QByteArray("<array>").repeated(fw::kMaxPlistDepth) + QByteArray("</array>").repeated(fw::kMaxPlistDepth),
          PlistBytesProblem::None},

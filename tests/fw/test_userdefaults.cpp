@@ -13,6 +13,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <unistd.h>
@@ -301,23 +302,43 @@ TEST_F(UserDefaultsTest, UnreadableFileIsReportedReadAsEmptyAndKept)
     EXPECT_EQ(readAll(file() + ".corrupt-2"), QByteArray("again broken"));
 }
 
-TEST_F(UserDefaultsTest, ABinaryDateWithAFractionReadsAsTheFileWillKeepIt)
+TEST_F(UserDefaultsTest, ABinaryDateReadsAsTheFileWillKeepIt)
 {
     const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     const QDateTime whole(QDate(2024, 5, 1), QTime(8, 8, 31), QTimeZone::utc());
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "when", plist_new_date(int32_t(epoch.secsTo(whole)), 999000));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    writeAll(file(), QByteArray(bytes, qsizetype(length)));
-    plist_to_bin_free(bytes);
-    plist_free(root);
+    struct Case {
+        const char* name;
+        double secondsSince2001;  // as a binary list stores a date
+        QDateTime read;
+    };
+    const Case cases[] = {
+        {"a fraction of a second", double(epoch.secsTo(whole)) + 0.999, whole},
+        {"long before the library's earliest date", -1e300, epoch.addSecs(std::numeric_limits<int32_t>::min())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A dictionary {"when": date}, its date's eight bytes then set to the case's.
+        plist_t root = plist_new_dict();
+        plist_dict_set_item(root, "when", plist_new_date(0, 0));
+        char* bytes = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bytes, &length);
+        QByteArray data(bytes, qsizetype(length));
+        plist_to_bin_free(bytes);
+        plist_free(root);
+        const qsizetype date = data.indexOf("when") + 4;
+        ASSERT_EQ(data.at(date), '\x33');
+        quint64 bits = 0;
+        std::memcpy(&bits, &c.secondsSince2001, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            data[date + 1 + i] = char(bits >> (56 - 8 * i));
+        writeAll(file(), data);
 
-    UserDefaults defaults;
-    EXPECT_EQ(defaults.objectForKey("when"), QVariant(whole));
-    ASSERT_TRUE(defaults.setBool(true, "other"));
-    EXPECT_EQ(UserDefaults().objectForKey("when"), QVariant(whole));
+        UserDefaults defaults;
+        EXPECT_EQ(defaults.objectForKey("when"), QVariant(c.read));
+        ASSERT_TRUE(defaults.setBool(true, "other"));
+        EXPECT_EQ(UserDefaults().objectForKey("when"), QVariant(c.read)) << "writing the domain keeps the date";
+    }
 }
 
 TEST_F(UserDefaultsTest, EmptyFileReadsAsEmptyWithoutACopy)
