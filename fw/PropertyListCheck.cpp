@@ -145,10 +145,13 @@ private:
                 return;
             }
         } else if (opensContainer(name)) {
+            // An empty container is a level, as in a binary list, and closes at once,
+            // except at the top: the parser puts whatever follows the first value into it.
+            const bool topLevel = depth_ == 0;
             open();
-            // An empty container is a level, as in a binary list, but closes at once.
             if ((tagName == "array" || tagName == "dict") && at(blanksEnd, "/>")) {
-                --depth_;
+                if (!topLevel)
+                    --depth_;
                 p_ = blanksEnd + 2;
                 return;
             }

@@ -51,6 +51,8 @@ TEST(PropertyListNodes, NestingDepthIsMeasuredWithoutParsing)
         {"XML without containers", "<plist><string>a</string></plist>", 0},
         {"XML with an empty array", "<plist><dict><key>a</key><array/></dict></plist>", 2},
         {"XML nested three deep", "<plist><dict><key>a</key><array><dict></dict></array></dict></plist>", 3},
+        // The parser puts values after the first into it, even an empty one.
+        {"XML values after an empty array", "<plist><array/><array/></plist>", 2},
         {"unclosed XML", "<plist>" + QByteArray("<array>").repeated(600), 600},
         {"binary nested three deep", binary(nested), 3},
         {"binary array holding itself", selfHoldingBinaryArray(), -1},
