@@ -2,7 +2,9 @@
 // through must parse without stopping the process, and the tree must be no deeper than
 // the check measured: a deeper tree means that the check and the parser read the markup
 // differently, the gap deeply nested input would slip through. The other way round, the
-// library's own writing of a tree it let through must pass the check as well.
+// library's own writing of a tree it let through must pass the check as well: in XML
+// always, in binary for a list read from binary (the binary writer turns text that is no
+// UTF-8, which only XML can bring, into U+0000; our writers hand it UTF-8 only).
 #include "fw/PropertyListNodes.h"
 
 #include <cstdlib>
@@ -54,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (treeDepth(root.get()) > measured)
         std::abort();
     for (const bool binary : {false, true}) {
+        if (binary && !plist_is_binary(bytes, uint32_t(size)))
+            continue;
         char* out = nullptr;
         uint32_t length = 0;
         binary ? plist_to_bin(root.get(), &out, &length) : plist_to_xml(root.get(), &out, &length);
