@@ -4,6 +4,7 @@
 // application exists.
 #include "fw/ui/MenuHandlers.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace fw {
@@ -25,6 +26,11 @@ public:
     virtual void Activate() {}
     virtual void Deactivate() {}
     virtual void EnableMenuItems() {}
+    // A document handed to the application: from the command line, a second launch, the
+    // desktop, Open Recent or the Open menu item. Every opener calls this one event.
+    virtual void OpenDocument(const QFileInfo& file) { (void)file; }
+    // The application was started or reopened without documents.
+    virtual void NewDocument() {}
 
     // Raises Open the first time it is called.
     void runOpenEvent();
