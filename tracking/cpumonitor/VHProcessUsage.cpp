@@ -2,6 +2,7 @@
 
 #include "bridge/AppKitImages.h"
 #include "kit/KIVSystem.h"
+#include "platform/DesktopApplications.h"
 #include "tracking/assertions/runningApplication.h"
 
 #include <QFile>
@@ -31,6 +32,26 @@ QImage hostPicture(const ns::Image* image)
         painter.drawImage(QRectF(0, 0, 16, 16), image->image());
     }
     return picture;
+}
+
+// The application that a desktop entry makes of a process of this user: a visible entry
+// is a regular application, a NoDisplay one an accessory; its "bundle" is the executable,
+// so that the folder shown is the program's.
+ns::Ref<runningApplication> desktopApplicationOfProcess(qint64 pid)
+{
+    const auto process = platform::processIdentity(pid);
+    if (!process)
+        return nullptr;
+    const auto entry = platform::applicationForProcess(*process);
+    if (!entry)
+        return nullptr;
+    platform::RunningApplicationInfo info;
+    info.pid = pid;
+    info.localizedName = entry->name.isEmpty() ? process->command : entry->name;
+    info.bundleIdentifier = entry->id;
+    info.bundlePath = process->executable;
+    info.activationPolicy = entry->noDisplay ? runningApplication::Accessory : runningApplication::Regular;
+    return ns::make<runningApplication>(info);
 }
 
 }
@@ -63,8 +84,14 @@ double VHProcessUsage::totalTimeStrippingIdleProcesses()
 
 void VHProcessUsage::getDetails()
 {
-    if (auto application = runningApplication::withProcessIdentifier(pid)) {
-        icon = hostPicture(application->icon().get());
+    // The measured processes are this machine's: a desktop entry that names one says what
+    // it is before a simulated application that happens to share its process ID.
+    auto application = desktopApplicationOfProcess(pid);
+    if (!application)
+        application = runningApplication::withProcessIdentifier(pid);
+    if (application) {
+        const auto image = application->icon();
+        icon = image && !image->image().isNull() ? hostPicture(image.get()) : defaultProcessIcon();
         name = application->localizedName();
         if (auto bundle = application->bundleURL()) {
             QString folder = bundle->path();
@@ -93,6 +120,15 @@ QImage VHProcessUsage::defaultProcessIcon()
 void VHProcessUsage::setDefaultProcessIcon(const QImage& icon)
 {
     sharedDefaultIcon() = icon;
+}
+
+QString VHProcessUsage::applicationIdentifier(qint64 pid)
+{
+    const auto process = platform::processIdentity(pid);
+    if (!process)
+        return {};
+    const auto entry = platform::applicationForProcess(*process);
+    return entry ? entry->id : QString();
 }
 
 QString VHProcessUsage::executablePath(qint64 pid)

@@ -33,6 +33,10 @@ public:
     static QImage defaultProcessIcon();
     static void setDefaultProcessIcon(const QImage& icon);
 
+    // The desktop-file ID of the entry that makes a process of this user an application;
+    // empty when none does.
+    static QString applicationIdentifier(qint64 pid);
+
     // The executable of a process as the system reports it; empty when it cannot tell.
     static QString executablePath(qint64 pid);
 };

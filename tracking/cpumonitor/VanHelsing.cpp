@@ -101,6 +101,13 @@ void VanHelsing::createProcessList(const Snapshot& earlier, const Snapshot& late
         }
     }
 
+    std::map<qint64, QString> applications;
+    const auto applicationOf = [&](qint64 pid) -> const QString& {
+        auto known = applications.find(pid);
+        if (known == applications.end())
+            known = applications.emplace(pid, VHProcessUsage::applicationIdentifier(pid)).first;
+        return known->second;
+    };
     std::vector<qint64> keys;
     for (const auto& entry : merged)
         keys.push_back(entry.first);
@@ -112,6 +119,11 @@ void VanHelsing::createProcessList(const Snapshot& earlier, const Snapshot& late
             continue;
         const auto parent = merged.find(record->ppid);
         if (parent == merged.end())
+            continue;
+        // Here an application's parent is whatever started it (the session's service
+        // manager, the shell, a terminal), not its owner as launchd is on a Mac: an
+        // application heads its own group unless its parent is the same application.
+        if (const QString& application = applicationOf(key); !application.isEmpty() && application != applicationOf(record->ppid))
             continue;
         parent->second->children.push_back(record);
         merged.erase(key);

@@ -41,7 +41,8 @@ public:
     // whose PID or parent PID is no number from 0 to 2^31 - 1 is skipped.
     static Snapshot parseProcessInfo(const QString& output);
     // Fills processes and CPUUsage from the differences between two snapshots; reads
-    // CPUTimeAsTicks. A process that names itself as its parent stays on top.
+    // CPUTimeAsTicks. A process that names itself as its parent stays on top, and so does
+    // an application (VHProcessUsage::applicationIdentifier) whose parent is another.
     void createProcessList(const Snapshot& earlier, const Snapshot& later);
     // "42s", "12:34", "1:02:05".
     static QString formatTime(double seconds);
