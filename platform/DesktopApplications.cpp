@@ -283,9 +283,12 @@ QString execProgram(const QString& exec)
     }
     qsizetype first = 0;
     if (!words.isEmpty() && words[0].section(u'/', -1) == u"env") {
+        // Its settings and options; "-u" and "-C" take the next word.
         first = 1;
-        while (first < words.size() && (words[first].contains(u'=') || words[first].startsWith(u'-')))
-            ++first;
+        while (first < words.size() && (words[first].contains(u'=') || words[first].startsWith(u'-'))) {
+            const bool takesWord = words[first] == u"-u" || words[first] == u"-C";
+            first += takesWord ? 2 : 1;
+        }
     }
     return first < words.size() ? words[first] : QString();
 }

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A home whose only applications are the ones a test writes, in a user folder and a
@@ -28,6 +32,14 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
+    }
+    // An executable file (its text is never run).
+    QString program(const QString& relative)
+    {
+        write(relative, "#!/bin/sh\n");
+        const QString path = home_.path() + "/" + relative;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
     QString user(const QString& name) { return ".local/share/applications/" + name; }
     QString system(const QString& name) { return "system/applications/" + name; }
@@ -100,6 +112,107 @@ TEST_F(InstalledApplications, IconFiles)
         SCOPED_TRACE(c.icon.toStdString());
         EXPECT_EQ(platform::iconFile(c.icon), c.expected);
     }
+}
+
+TEST(DesktopExec, ProgramOfAnExecValue)
+{
+    struct Case {
+        const char* exec;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"/opt/player/bin/player --new-window %U", "/opt/player/bin/player"},
+        {"player %f", "player"},
+        {"env FOO=1 BAR=two player %U", "player"},
+        {"/usr/bin/env LANG=C -u HOME player", "player"},
+        {"\"/opt/My Player/run\" %F", "/opt/My Player/run"},
+        {"\"/opt/say \\\\\"hi\\\\\"\" --x", "/opt/say \"hi\""},
+        {"%U", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        EXPECT_EQ(platform::execProgram(c.exec), c.program);
+    }
+}
+
+TEST_F(InstalledApplications, ProcessesThatAnEntryNames)
+{
+    const QString root = home_.path();
+    const QString absolute = program("opt/absprog");
+    program("bin/bareprog");
+    const QString real = program("lib/realprog");
+    QDir().mkpath(root + "/bin");
+    ASSERT_TRUE(QFile::link(real, root + "/bin/linkprog"));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (root + "/bin").toUtf8());
+
+    write(system("abs.desktop"), "[Desktop Entry]\nType=Application\nName=Abs\nExec=" + absolute.toUtf8() + " --x %U\n");
+    // Names the same program, but the visible entry wins.
+    write(system("abs-quiet.desktop"), "[Desktop Entry]\nType=Application\nName=Quiet\nNoDisplay=true\nExec=" + absolute.toUtf8() + "\n");
+    write(system("bare.desktop"), "[Desktop Entry]\nType=Application\nName=Bare\nExec=bareprog %f\n");
+    write(system("env.desktop"), "[Desktop Entry]\nType=Application\nName=Env\nExec=env FOO=1 envprog %U\n");
+    write(system("link.desktop"), "[Desktop Entry]\nType=Application\nName=Link\nExec=linkprog\n");
+    write(system("try.desktop"), "[Desktop Entry]\nType=Application\nName=Try\nTryExec=tryprog\nExec=sh -c start\n");
+    write(system("long.desktop"), "[Desktop Entry]\nType=Application\nName=Long\nExec=a-very-long-program-name\n");
+    write(system("background.desktop"), "[Desktop Entry]\nType=Application\nName=Background\nNoDisplay=true\nExec=daemonprog\n");
+    write(system("gone.desktop"), "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=goneprog\n");
+
+    const uint me = ::getuid();
+    struct Case {
+        QString executable;
+        QString command;
+        uint owner;
+        const char* id;  // empty: no application
+        bool noDisplay;
+    };
+    const Case cases[] = {
+        {absolute, "absprog", me, "abs", false},
+        {root + "/bin/bareprog", "whatever", me, "bare", false},
+        {"/usr/bin/python3", "bareprog", me, "bare", false},  // a script runs under its interpreter
+        {"", "envprog", me, "env", false},
+        {real, "realprog", me, "link", false},                 // a link on PATH leads to it
+        {"/usr/bin/tryprog", "x", me, "", false},
+        {"", "tryprog", me, "try", false},
+        {"", "a-very-long-pr", me, "", false},
+        {"", "a-very-long-pro", me, "long", false},             // the kernel keeps 15 bytes
+        {"", "daemonprog", me, "background", true},
+        {"", "goneprog", me, "", false},
+        {absolute, "absprog", me + 1, "", false},               // another user's process
+        {root + "/opt/other", "other", me, "", false},
+        {"", "", me, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.executable + " " + c.command).toStdString());
+        const auto app = platform::applicationForProcess({1234, c.owner, c.executable, c.command});
+        EXPECT_EQ(app ? app->id : QString(), c.id);
+        if (app)
+            EXPECT_EQ(app->noDisplay, c.noDisplay);
+    }
+    qputenv("PATH", savedPath);
+}
+
+TEST_F(InstalledApplications, EntriesAreReadAgainWhenAFolderChanges)
+{
+    // Folders last changed long ago, so that the entries read from them are kept.
+    const auto age = [&](const QString& relative) {
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(home_.path() + "/" + relative).constData(), times, 0), 0);
+    };
+    write(system("first.desktop"), "[Desktop Entry]\nType=Application\nName=First\nExec=firstprog\n");
+    write(system("nested/second.desktop"), "[Desktop Entry]\nType=Application\nName=Second\nExec=secondprog\n");
+    age("system/applications");
+    age("system/applications/nested");
+    const platform::ProcessIdentity first{1, ::getuid(), "", "firstprog"};
+    const platform::ProcessIdentity third{1, ::getuid(), "", "thirdprog"};
+    ASSERT_TRUE(platform::applicationForProcess(first));
+    EXPECT_FALSE(platform::applicationForProcess(third));
+
+    write(system("nested/third.desktop"), "[Desktop Entry]\nType=Application\nName=Third\nExec=thirdprog\n");
+    const auto found = platform::applicationForProcess(third);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, "nested-third");
+    EXPECT_EQ(platform::applicationWithIdentifier("nested-third")->name, "Third");
 }
 
 } // namespace

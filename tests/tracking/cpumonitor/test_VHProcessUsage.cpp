@@ -1,9 +1,12 @@
 #include "tracking/cpumonitor/VHProcessUsage.h"
 
 #include "tracking/LogLines.h"
+#include "tracking/cpumonitor/DesktopEntries.h"
 #include "platform/RunningApplications.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <unistd.h>
 
@@ -85,5 +88,40 @@ TEST(VHProcessUsage, DetailsOfApplicationsAndOfOtherProcesses)
     EXPECT_TRUE(gone.path.isEmpty());
     EXPECT_TRUE(log.lines().contains("VHProcessUsage.getDetails Unable to get the path for pid: 999999999"));
     EXPECT_FALSE(gone.icon.isNull());
+    platform::setRunningApplicationsOverride(std::nullopt);
+}
+
+TEST(VHProcessUsage, ADesktopEntryMakesAProcessOfThisUserAnApplication)
+{
+    DesktopEntries entries;
+    const QString executable = VHProcessUsage::executablePath(getpid());
+    ASSERT_FALSE(executable.isEmpty());
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString iconPath = entries.path() + "/tests.png";
+    ASSERT_TRUE(red.save(iconPath));
+    // A simulated application that happens to have this process ID gives way.
+    platform::setRunningApplicationsOverride(
+        std::vector<platform::RunningApplicationInfo>{{getpid(), "Mail", "com.example.mail", "/Applications/Mail.app", 0, {}}});
+
+    struct Case {
+        QByteArray extra;
+        bool canActivate;
+    };
+    const Case cases[] = {{"", true}, {"NoDisplay=true\n", false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.constData());
+        // A new ID each round: icons are kept by ID.
+        entries.add(QStringLiteral("org.example.Tests%1").arg(++round),
+                    "Name=Test Program\nIcon=" + iconPath.toUtf8() + "\nExec=" + executable.toUtf8() + " %U\n" + c.extra);
+        VHProcessUsage usage(getpid(), 1, 1.0, QStringLiteral("psname"));
+        usage.getDetails();
+        EXPECT_EQ(usage.name, "Test Program");
+        EXPECT_EQ(usage.path, executable.section(QLatin1Char('/'), 0, -2));
+        EXPECT_EQ(usage.canActivate, c.canActivate);
+        EXPECT_EQ(QColor(usage.icon.pixel(16, 16)), QColor(Qt::red));
+        QFile::remove(entries.path() + QStringLiteral("/system/applications/org.example.Tests%1.desktop").arg(round));
+    }
     platform::setRunningApplicationsOverride(std::nullopt);
 }

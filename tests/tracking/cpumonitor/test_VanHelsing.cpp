@@ -1,12 +1,16 @@
 #include "tracking/cpumonitor/VanHelsing.h"
 
 #include "tracking/LogLines.h"
+#include "tracking/cpumonitor/DesktopEntries.h"
 #include "fw/Shell.h"
 #include "platform/RunningApplications.h"
 #include "platform/ToolTable.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +24,7 @@ std::shared_ptr<VHProcessUsage> proc(qint64 pid, qint64 ppid, double time, const
 struct NoApplications : ::testing::Test {
     NoApplications() { platform::setRunningApplicationsOverride(std::vector<platform::RunningApplicationInfo>{}); }
     ~NoApplications() override { platform::setRunningApplicationsOverride(std::nullopt); }
+    DesktopEntries entries;  // none: no process is an application
 };
 
 std::vector<qint64> pids(const std::vector<std::shared_ptr<VHProcessUsage>>& records)
@@ -199,4 +204,35 @@ TEST(VanHelsing, MeasuresTheRunningSystem)
     EXPECT_GE(now.at(getpid())->time, 0);
     EXPECT_FALSE(measurement.description.isEmpty());
     EXPECT_TRUE(measurement.description.contains("Usage "));
+}
+
+TEST_F(NoApplications, AnApplicationHeadsItsOwnGroupUnlessItsParentIsTheSameApplication)
+{
+    // This test program is an application; its parent (the test runner) is none. A forked
+    // copy of it is the same application.
+    entries.add(QStringLiteral("org.example.Tests"),
+                "Name=Tests\nExec=" + VHProcessUsage::executablePath(getpid()).toUtf8() + " %U\n");
+    const pid_t helper = fork();
+    if (helper == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(helper, 0);
+    const qint64 self = getpid();
+    const qint64 parent = getppid();
+    VanHelsing::Snapshot earlier{{parent, proc(parent, 1, 1.0)}, {self, proc(self, parent, 1.0)}, {helper, proc(helper, self, 0)}};
+    VanHelsing::Snapshot later{{parent, proc(parent, 1, 2.0)}, {self, proc(self, parent, 3.0)}, {helper, proc(helper, self, 4.0)}};
+    VanHelsing measurement;
+    measurement.CPUTimeAsTicks = 60 * 60;
+    measurement.processes.clear();
+    measurement.createProcessList(earlier, later);
+    kill(helper, SIGKILL);
+    waitpid(helper, nullptr, 0);
+
+    EXPECT_EQ(pids(measurement.processes), (std::vector<qint64>{parent, self}));
+    const auto& application = measurement.processes[1];
+    EXPECT_EQ(pids(application->children), (std::vector<qint64>{helper}));
+    EXPECT_DOUBLE_EQ(application->time, 6.0);
+    EXPECT_EQ(application->name, "Tests");
+    EXPECT_TRUE(application->canActivate);
 }

@@ -7,6 +7,7 @@
 #include "platform/ToolTable.h"
 #include "platform/WorkspaceNotifications.h"
 #include "support/TempHome.h"
+#include "tracking/cpumonitor/DesktopEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
+
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -271,4 +275,45 @@ TEST_F(ProcessCPUUsageWindow, Screenshot)
     const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(window.grab().save(folder + "/ProcessCPUUsage.png"));
+}
+
+TEST_F(ProcessCPUUsageWindow, TheDefaultListShowsTheUsersApplications)
+{
+    // This test program is an installed application, with its own icon.
+    DesktopEntries entries;
+    QImage green(32, 32, QImage::Format_ARGB32);
+    green.fill(Qt::darkGreen);
+    const QString iconPath = entries.path() + "/tests.png";
+    ASSERT_TRUE(green.save(iconPath));
+    const QString executable = VHProcessUsage::executablePath(getpid());
+    entries.add(QStringLiteral("org.example.CPUTests"),
+                "Name=CPU Tests\nIcon=" + iconPath.toUtf8() + "\nExec=" + executable.toUtf8() + "\n");
+
+    auto& window = open();
+    ASSERT_FALSE(window.showAllProcesses().isChecked());
+    auto& center = platform::WorkspaceNotifications::shared();
+    center.post(platform::kScreensDidSleepNotification);
+    // Use processor time that ps can see (it counts hundredths of a second).
+    const auto cpuNow = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec + now.tv_nsec / 1e9;
+    };
+    const double start = cpuNow();
+    volatile unsigned sink = 0;
+    while (cpuNow() - start < 0.05)
+        sink = sink + 1;
+    center.post(platform::kScreensDidWakeNotification);
+
+    auto& list = window.processList();
+    const QStringList names = rowTexts(list, 0);
+    const int row = static_cast<int>(names.indexOf(QRegularExpression(QStringLiteral("^CPU Tests"))));
+    ASSERT_GE(row, 0) << qPrintable(names.join(", "));
+    EXPECT_EQ(list.CellText(row, 3), executable.section(QLatin1Char('/'), 0, -2));
+    EXPECT_EQ(QColor(list.rowPicture(row).pixel(16, 16)), QColor(Qt::darkGreen));
+
+    window.show();
+    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + "/ProcessCPUUsage-applications.png"));
 }
