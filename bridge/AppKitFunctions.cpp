@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QVariant>
 
 namespace AppKit {
 
@@ -79,6 +80,23 @@ QString NSAppearance_current()
 {
     const bool dark = palette().color(QPalette::Active, QPalette::Window).lightness() < 128;
     return dark ? QStringLiteral("NSAppearanceNameDarkAqua") : QStringLiteral("NSAppearanceNameAqua");
+}
+
+QString NSAppearance_of(const QObject* viewOrWindow)
+{
+    for (const QObject* object = viewOrWindow; object; object = object->parent()) {
+        const QVariant given = object->property(kAppearanceNameProperty);
+        if (given.isValid())
+            return given.toString();
+    }
+    if (viewOrWindow) {
+        const QVariant shown = viewOrWindow->property("palette");
+        if (shown.canConvert<QPalette>()) {
+            const bool dark = shown.value<QPalette>().color(QPalette::Active, QPalette::Window).lightness() < 128;
+            return dark ? QStringLiteral("NSAppearanceNameDarkAqua") : QStringLiteral("NSAppearanceNameAqua");
+        }
+    }
+    return NSAppearance_current();
 }
 
 bool NSAppearance_isDark(const QString& appearanceName)
