@@ -89,13 +89,6 @@ QString NSAppearance_of(const QObject* viewOrWindow)
         if (given.isValid())
             return given.toString();
     }
-    if (viewOrWindow) {
-        const QVariant shown = viewOrWindow->property("palette");
-        if (shown.canConvert<QPalette>()) {
-            const bool dark = shown.value<QPalette>().color(QPalette::Active, QPalette::Window).lightness() < 128;
-            return dark ? QStringLiteral("NSAppearanceNameDarkAqua") : QStringLiteral("NSAppearanceNameAqua");
-        }
-    }
     return NSAppearance_current();
 }
 

@@ -41,7 +41,7 @@ double NSFont_weight(const QString& weightName);
 QString NSAppearance_current();
 // The name of the appearance a view or window draws in, the one answer every caller
 // uses: the name given to it or to the nearest object above it that was given one
-// (kAppearanceNameProperty), else the one its palette shows, else the application's.
+// (kAppearanceNameProperty), else the application's.
 QString NSAppearance_of(const QObject* viewOrWindow);
 // The dynamic property that holds an appearance given to a view or window.
 inline constexpr char kAppearanceNameProperty[] = "NSAppearanceName";

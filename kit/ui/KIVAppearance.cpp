@@ -3,7 +3,6 @@
 #include "bridge/AppKitFunctions.h"
 #include "bridge/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
-#include "fw/ui/Control.h"
 #include "kit/KIVSystem.h"
 
 #include <QApplication>
@@ -194,11 +193,6 @@ QPalette darkPalette()
 bool isDark(const QWidget& viewOrWindow)
 {
     return AppKit::NSAppearance_isDark(AppKit::NSAppearance_of(&viewOrWindow));
-}
-
-bool isDark(const fw::Control& control)
-{
-    return isDark(control.widget());
 }
 
 void toggleTheme(QWidget& window)

@@ -23,10 +23,6 @@
 class QDBusVariant;
 class QWidget;
 
-namespace fw {
-class Control;
-}
-
 namespace KIV {
 
 // What the desktop says about its colour scheme and motion. Answers are cached; the
@@ -73,9 +69,8 @@ bool applicationIsDark();
 QPalette lightPalette();
 QPalette darkPalette();
 
-// Whether the appearance the view or window draws in is a dark one.
+// Whether the appearance the view (a control's widget) or window draws in is a dark one.
 bool isDark(const QWidget& viewOrWindow);
-bool isDark(const fw::Control& control);
 // Gives the window the appearance opposite to the one it draws in now:
 // "NSAppearanceNameAqua" after a dark one, else "NSAppearanceNameDarkAqua" (on systems
 // before 10.14, "NSAppearanceNameVibrantDark"), with its palette, and redraws it. The
