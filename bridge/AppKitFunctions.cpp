@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QVariant>
 
 namespace AppKit {
 
@@ -79,6 +80,16 @@ QString NSAppearance_current()
 {
     const bool dark = palette().color(QPalette::Active, QPalette::Window).lightness() < 128;
     return dark ? QStringLiteral("NSAppearanceNameDarkAqua") : QStringLiteral("NSAppearanceNameAqua");
+}
+
+QString NSAppearance_of(const QObject* viewOrWindow)
+{
+    for (const QObject* object = viewOrWindow; object; object = object->parent()) {
+        const QVariant given = object->property(kAppearanceNameProperty);
+        if (given.isValid())
+            return given.toString();
+    }
+    return NSAppearance_current();
 }
 
 bool NSAppearance_isDark(const QString& appearanceName)

@@ -6,6 +6,8 @@
 #include "bridge/nsAppKit.h"
 
 #include <QString>
+
+class QObject;
 #include <cstdint>
 
 namespace AppKit {
@@ -37,6 +39,12 @@ double NSFont_weight(const QString& weightName);
 // The name of the appearance drawing happens in: "NSAppearanceNameDarkAqua" when the
 // desktop's palette is dark, else "NSAppearanceNameAqua".
 QString NSAppearance_current();
+// The name of the appearance a view or window draws in, the one answer every caller
+// uses: the name given to it or to the nearest object above it that was given one
+// (kAppearanceNameProperty), else the application's.
+QString NSAppearance_of(const QObject* viewOrWindow);
+// The dynamic property that holds an appearance given to a view or window.
+inline constexpr char kAppearanceNameProperty[] = "NSAppearanceName";
 // Whether the appearance's name contains "Dark".
 bool NSAppearance_isDark(const QString& appearanceName);
 

@@ -54,6 +54,7 @@ constexpr const char* kClasses[][2] = {
     {"NSEvent", "NSObject"},
     {"NSWorkspace", "NSObject"},
     {"NSDocumentController", "NSObject"},
+    {"NSDocument", "NSObject"},
 };
 
 struct Registry {

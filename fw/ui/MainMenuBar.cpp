@@ -248,6 +248,13 @@ void MainMenuBar::enableMenuItems()
         for (Control* control : controls)
             control->EnableMenuItems();
     }
+    for (const auto& step : enablingSteps_)
+        step();
+}
+
+void MainMenuBar::addEnablingStep(std::function<void()> step)
+{
+    enablingSteps_.push_back(std::move(step));
 }
 
 bool MainMenuBar::dispatch(const QString& itemName)

@@ -11,6 +11,7 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,7 @@ public:
 
     QAction* action() const { return action_; }
     QMenu* menu() const { return menu_.get(); }
+    MainMenuBar& bar() const { return bar_; }
 
     // Cmd → Ctrl, Option → Alt, Control → Meta.
     static QKeySequence keySequence(const QString& shortcut);
@@ -102,6 +104,10 @@ public:
 
     // The enabling pass.
     void enableMenuItems();
+    // Adds a step that runs at the end of every enabling pass, after the events: for
+    // items whose state follows something other than a handler (the windows that are
+    // open, the front window's state).
+    void addEnablingStep(std::function<void()> step);
     // Calls the handler for the item name as a choice of the item does; answers whether
     // a handler handled it.
     bool dispatch(const QString& itemName);
@@ -120,6 +126,7 @@ private:
     bool hasShortcut(const QKeySequence& keys) const;
 
     std::vector<std::unique_ptr<MenuItem>> menus_;
+    std::vector<std::function<void()>> enablingSteps_;
     std::unique_ptr<ShortcutWatcher> watcher_;
 };
 
