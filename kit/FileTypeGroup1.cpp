@@ -127,6 +127,11 @@ const FileType& ZipFile()
     return type;
 }
 
+FileTypeSet documentTypes()
+{
+    return sleepHistory() + sleepEvent();
+}
+
 const FileType* typeOfFile(const QFileInfo& file)
 {
     for (const FileType* type : allFileTypes())

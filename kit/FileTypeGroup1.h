@@ -35,7 +35,9 @@ public:
     FileTypeSet() = default;
     explicit FileTypeSet(std::vector<FileType> types) : types_(std::move(types)) {}
 
-    const std::vector<FileType>& types() const { return types_; }
+    const std::vector<FileType>& types() const& { return types_; }
+    // A set made on the spot gives its types away, so a loop over them stays valid.
+    std::vector<FileType> types() && { return std::move(types_); }
     // "Nocturo History, Zip Archive (*.sleepHistory *.zip);;Nocturo History
     // (*.sleepHistory);;Zip Archive (*.zip)"; a single type gives its own filter.
     QString filter() const;
@@ -51,6 +53,10 @@ const FileType& sleepHistory();
 const FileType& sleepEvent();
 const FileType& ShellScript();
 const FileType& ZipFile();
+
+// The types Nocturo opens as its documents (the history and the event report), as the
+// Open dialog offers them and the desktop entry announces them.
+FileTypeSet documentTypes();
 
 // The group's type of a file, by its extension (letter case ignored); nullptr for a file
 // of no type of the group.
