@@ -32,10 +32,13 @@ const TypeInfo kTypes[] = {
     {"public.shell-script", "sh", "application/x-shellscript", "public.script", nullptr},
     {"public.json", "json", "application/json", "public.text", nullptr},
     {"public.archive", nullptr, nullptr, "public.data", "archive"},
-    {"public.zip-archive", "zip", "application/zip", "public.archive", nullptr},
+    {"com.pkware.zip-archive", nullptr, nullptr, "public.archive", "Zip archive"},
+    {"public.zip-archive", "zip", "application/zip", "com.pkware.zip-archive", nullptr},
     {"com.apple.installer-package-archive", "pkg", nullptr, "public.archive", "Installer package"},
-    {"com.kelvane.nocturo-sleepHistory", "sleepHistory", nullptr, "public.data", "Nocturo History"},
-    {"com.kelvane.nocturo-sleepEvent", "sleepEvent", nullptr, "public.data", "Nocturo Event Report"},
+    {"com.kelvane.nocturo-sleepHistory", "sleepHistory", "application/x-nocturo-sleephistory", "public.data",
+     "Nocturo History"},
+    {"com.kelvane.nocturo-sleepEvent", "sleepEvent", "application/x-nocturo-sleepevent", "public.data",
+     "Nocturo Event Report"},
 };
 
 const TypeInfo* byIdentifier(const QString& uti)

@@ -54,9 +54,11 @@ MenuItem::MenuItem(MainMenuBar& bar, const QString& name, const QString& text, c
         menu_ = std::make_unique<QMenu>(text);
         action_ = menu_->menuAction();
     } else {
-        ownAction_ = std::make_unique<QAction>(text);
-        action_ = ownAction_.get();
         separator_ = text == QLatin1String("-");
+        // A separator keeps its caption out of the action: styles draw an action's text
+        // beside its separator line.
+        ownAction_ = std::make_unique<QAction>(separator_ ? QString() : text);
+        action_ = ownAction_.get();
         action_->setSeparator(separator_);
         action_->setMenuRole(QAction::NoRole);
     }
@@ -68,7 +70,7 @@ MenuItem::~MenuItem() = default;
 
 QString MenuItem::Text() const
 {
-    return action_->text();
+    return separator_ ? QStringLiteral("-") : action_->text();
 }
 
 void MenuItem::setText(const QString& text)

@@ -160,6 +160,10 @@ TEST(MainMenuBar, ItemsAreFoundByNameAnywhereInTheBar)
     EXPECT_EQ(latest->Text(), QStringLiteral("Latest Sleep"));
     EXPECT_EQ(latest->Shortcut(), QStringLiteral("Cmd+L"));
     EXPECT_TRUE(bars.item("UntitledSeparator").isSeparator());
+    // Captioned "-" as the bar defines it, but drawn as a bare line: a style writes an
+    // action's text beside its separator.
+    EXPECT_EQ(bars.item("UntitledSeparator").Text(), QStringLiteral("-"));
+    EXPECT_TRUE(bars.item("UntitledSeparator").action()->text().isEmpty());
     EXPECT_EQ(bars.item("FileQuit").kind(), fw::MenuItem::Kind::Quit);
     EXPECT_EQ(bars.bar.Child(QStringLiteral("HelpApphelp")), nullptr);
     EXPECT_THROW(latest->addItem(QStringLiteral("Nested"), QStringLiteral("Nested")), std::logic_error);
