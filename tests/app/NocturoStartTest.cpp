@@ -39,6 +39,8 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     ASSERT_EQ(windows.size(), 1);
     QPointer<fw::Window> window = windows.front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nocturo"));
+    // The main window is shown once the start-up's event has finished.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
 
     const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");

@@ -1,0 +1,499 @@
+#include "app/App.h"
+
+#include "app/DocumentWindow.h"
+#include "bridge/Foundation.h"
+#include "bridge/nsNotifications.h"
+#include "bridge/klNotificationCenter.h"
+#include "fw/Format.h"
+#include "fw/UserDefaults.h"
+#include "fw/ui/Window.h"
+#include "help/helpBook.h"
+#include "kit/FileTypeGroup1.h"
+#include "kit/KIVAppleScript.h"
+#include "kit/KIVDebugOptions.h"
+#include "kit/KIVDialogs.h"
+#include "kit/KIVErrorDialogs.h"
+#include "kit/KIVFolders.h"
+#include "kit/KIVInfo.h"
+#include "kit/KIVSystem.h"
+#include "kit/KIVValues.h"
+#include "kit/templateStrings.h"
+#include "kit/ui/KIVAppearance.h"
+#include "kit/ui/KIVMenus.h"
+#include "kit/ui/KIVWindowHelpers.h"
+#include "kit/ui/MainMenuBar.h"
+#include "platform/PowerPreferences.h"
+#include "platform/Services.h"
+#include "platform/SystemInfo.h"
+#include "tracking/actions/PrivateFunctionsCheck.h"
+#include "tracking/actions/SleepActionBits.h"
+#include "tracking/actions/bluetoothManager.h"
+#include "tracking/actions/dozoveDararOdazuvazod.h"
+#include "tracking/cpumonitor/ui/ProcessCPUUsage.h"
+#include "tracking/sleepTracker.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QUrl>
+
+namespace {
+
+const QString kAppContext = QStringLiteral("App");
+
+// The user's answer to a question before quitting.
+enum class quitAnswer { quit, repairAndQuit, stay };
+
+}
+
+App::App() : badge_(std::make_unique<launcherEntryBadge>())
+{
+    kit::setApplication(this);
+    trackingApplication::install(this);
+}
+
+App::~App()
+{
+    QObject::disconnect(quitConnection_);
+    trackingApplication::install(nullptr);
+    kit::setApplication(nullptr);
+}
+
+App* App::instance()
+{
+    return dynamic_cast<App*>(fw::Application::instance());
+}
+
+void App::step(const QString& name, const std::function<void()>& body)
+{
+    openSteps_.append(name);
+    body();
+}
+
+void App::Open()
+{
+    step(QStringLiteral("debugOptions"), [] {
+        // Command and Option held at launch: Control and Alt on this keyboard.
+        const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+        if (held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::AltModifier)) {
+            try {
+                KIV::debugOptionsPresent();
+            } catch (const std::exception& e) {
+                KIV::log(QStringLiteral("App.Open debug options: ") + QString::fromUtf8(e.what()));
+            }
+        }
+    });
+    // Version flags, the native modules' class handles and the launch line come first:
+    // everything after reads them.
+    step(QStringLiteral("kitSetup"),
+         [] { KIV::initWithArguments({{QStringLiteral("NSApplicationCrashOnExceptions"), true}}); });
+
+    MainMenuBar& bar = MainMenuBar::instance();
+    step(QStringLiteral("openRecentAndCloseAll"), [&bar] {
+        KIV::makeOpenRecent(*bar.Child(QStringLiteral("FileOpenRecent")));
+        KIV::makeCloseAll(*bar.Child(QStringLiteral("FileCloseAll")));
+    });
+    step(QStringLiteral("preferencesCaption"), [&bar] {
+        if (KIV::operatingSystemisAtLeastVentura)
+            templateStrings::setCaptionPreferences(QStringLiteral("Settings"));
+        bar.Child(QStringLiteral("EditPreferences"))->setText(templateStrings::kCaptionPreferences() + QStringLiteral("..."));
+    });
+    step(QStringLiteral("fullScreenAndAbout"), [&bar] {
+        KIV::makeFullScreenMenuItem(*bar.Child(QStringLiteral("ViewEnterFullScreen")));
+        bar.Child(QStringLiteral("HelpAboutAppName"))
+            ->setText(QStringLiteral("About ") + KIV::infoLocalizedAppName(kit::application()));
+    });
+    step(QStringLiteral("experimentalFeatures"), [this] {
+        experimentalFeatures_ = fw::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("enableExperimentalFeatures"));
+    });
+    step(QStringLiteral("windowMenu"), [&bar] {
+        KIV::makeWindowMenu(*bar.Child(QStringLiteral("WindowMenu")));
+        KIV::setSupportsTabbing(false);
+    });
+    step(QStringLiteral("helpItem"), [&bar] {
+        fw::MenuItem* item = bar.Child(QStringLiteral("HelpApphelp"));
+        // Without a help book the item goes out of sight; its name stays for the windows'
+        // accessors.
+        const bool available = QFileInfo::exists(help::bookFolder() + QStringLiteral("/index.html"));
+        item->setText(KIV::kMenuCaptionAppNameHelp().replace(QStringLiteral("<appName/>"),
+                                                              KIV::infoLocalizedAppName(kit::application())));
+        item->action()->setVisible(available);
+    });
+    step(QStringLiteral("appearance"), [this] {
+        KIV::followDesktopAppearance();
+        updateApplicationIcon();
+        klNotificationCenter::listen(this, {QStringLiteral("app.appearanceChanged")});
+    });
+    step(QStringLiteral("sleepTracker"), [this] { connectTracker(); });
+    step(QStringLiteral("systemNotifications"), [this] { forwardSystemNotifications(); });
+    step(QStringLiteral("bluetoothManager"), [this] { bluetooth_ = std::make_unique<bluetoothManager>(); });
+    step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });
+    step(QStringLiteral("menuHandlers"), [this] { registerMenuHandlers(); });
+    step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
+}
+
+void App::connectTracker()
+{
+    // Without its folder the history would land wherever the program was started.
+    const QFileInfo support = KIV::folderAppSupport(kit::application());
+    if (support.filePath().isEmpty())
+        return;
+    tracker_ = sleepTracker::create();
+    tracker_->file = QDir(support.absoluteFilePath()).filePath(QStringLiteral("sleepHistory.sqlite"));
+    tracker_->connect();
+    // However the program ends (Quit, its last window closed, a signal routed to Quit),
+    // the sleeps it has seen are stored before the history closes.
+    quitConnection_ = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (tracker_)
+            tracker_->completePendingSessions();
+    });
+}
+
+void App::forwardSystemNotifications()
+{
+    // The history window listens for these through the program's own centre.
+    klNotificationCenter::registerForOSNotifications(
+        QString::fromLatin1(ns::kCFLocaleCurrentLocaleDidChangeNotification), Foundation::NSNotificationCenter_defaultCenter());
+    klNotificationCenter::registerForOSNotifications(
+        QStringLiteral("NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification"), ns::workspaceNotificationCenter());
+}
+
+void App::checkPrivateSystemFunctions()
+{
+    QStringList missing;
+    apiCheckResults_ = tracking::checkPrivateSystemFunctions(&missing);
+    if (missing.isEmpty())
+        return;
+    KIV::msgBoxError(QStringLiteral("Some system functions are not available"),
+                     QStringLiteral("The sleep actions that need them stay off:\n") + missing.join(QLatin1Char('\n')),
+                     QStringLiteral("App.Open"));
+}
+
+void App::registerMenuHandlers()
+{
+    AddMenuHandler(QStringLiteral("FileOpen"), [this] { return _FileOpen_Action(); });
+    AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
+    AddMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
+    AddMenuHandler(QStringLiteral("EditFindNext"), [this] { return _EditFindNext_Action(); });
+    AddMenuHandler(QStringLiteral("ViewMainWindow"), [this] { return _ViewMainWindow_Action(); });
+    AddMenuHandler(QStringLiteral("ViewProcessCPUUsage"), [this] { return _ViewProcessCPUUsage_Action(); });
+    AddMenuHandler(QStringLiteral("HelpApphelp"), [this] { return _HelpApphelp_Action(); });
+    AddMenuHandler(QStringLiteral("HelpContactpublisher"), [this] { return _HelpContactpublisher_Action(); });
+    AddMenuHandler(QStringLiteral("HelpVisitpublishersWebsite"),
+                   [this] { return _HelpVisitpublishersWebsite_Action(); });
+}
+
+void App::NewDocument()
+{
+    if (!tracker_ || mainWindow_)
+        return;
+    showMainWindow();
+}
+
+fw::Window* App::makeMainWindow()
+{
+    auto* window = fw::Window::create<fw::Window>();
+    window->setMenuBar(&MainMenuBar::instance());
+    window->setWindowTitle(KIV::infoLocalizedAppName(kit::application()));
+    window->resize(800, 500);
+    return window;
+}
+
+void App::showMainWindow()
+{
+    if (mainWindow_) {
+        mainWindow_->show();
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+        return;
+    }
+    fw::Window* window = makeMainWindow();
+    KIV::showWhenReady(*window);
+    mainWindow_ = window;
+}
+
+void App::notificationReceived(const QString& name, const QVariant&, const QVariant&)
+{
+    if (name == QLatin1String("app.appearanceChanged"))
+        updateApplicationIcon();
+}
+
+void App::updateApplicationIcon()
+{
+    const QDir icons(KIV::folderResources(kit::application()).absoluteFilePath()
+                     + QStringLiteral("/../icons/hicolor/scalable/apps"));
+    const QString file = icons.filePath(KIV::applicationIsDark() ? QStringLiteral("com.kelvane.nocturo-dark.svg")
+                                                                 : QStringLiteral("com.kelvane.nocturo.svg"));
+    if (QFileInfo::exists(file))
+        QApplication::setWindowIcon(QIcon(file));
+}
+
+bool App::hasBattery() const
+{
+    if (hasBattery_ < 0) {
+        const std::optional<QVariantMap> preferences = platform::powerPreferences().copyPMPreferences();
+        hasBattery_ = preferences && preferences->contains(QStringLiteral("Battery Power")) ? 1 : 0;
+    }
+    return hasBattery_ == 1;
+}
+
+void App::setBadSleeps(qint64 count)
+{
+    trackingApplication::setBadSleeps(count);
+    badge_->setBadgeLabel(count > 0 ? fw::Format(double(count), QStringLiteral("###,###,###")) : QString());
+}
+
+void App::beep()
+{
+    if (alertSound_)
+        alertSound_();
+    else
+        QApplication::beep();
+}
+
+bool App::UserNotification_shouldPresent(userNotifications::userNotification&)
+{
+    return true;
+}
+
+void App::UserNotification_didActivateNotification(userNotifications::userNotification& notification)
+{
+    const QVariantMap userInfo = KIV::HostValue(notification.userInfoNSDictionary()).toMap();
+    if (userInfo.contains(QStringLiteral("notification.is.from.KIVCrashDetector")))
+        return;  // the diagnostics object reports crashes once it exists
+    showRecord(userInfo.value(QStringLiteral("sessionID")).toString(), userInfo.value(QStringLiteral("type")).toLongLong());
+}
+
+void App::showRecord(const QString& sessionID, qint64 type)
+{
+    if (!tracker_ || !tracker_->database())
+        return;
+    qint64 rowid = -1;
+    try {
+        // The banner's values come from outside the program: bound, never spliced.
+        fw::RowSet row = tracker_->database()->SelectSQL(
+            QStringLiteral("SELECT events.rowid, events.* FROM events WHERE events.sessionUUID = ? AND events.type = ?;"),
+            sessionID, type);
+        if (!row.AfterLastRow())
+            rowid = row.Column(QStringLiteral("rowid")).Int64Value();
+    } catch (const fw::DatabaseException& e) {
+        KIV::log(QStringLiteral("App.UserNotification_didActivateNotification ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    showMainWindow();
+    if (rowid >= 0 && mainWindow_ && highlightRecord_)
+        highlightRecord_(*mainWindow_, rowid);
+}
+
+void App::OpenDocument(const QFileInfo& file)
+{
+    const QFileInfo target(file.absoluteFilePath());
+    if (fw::Window* shown = KIV::findWindowForFile(*this, target)) {
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    const FileTypeGroup1::FileType* type = FileTypeGroup1::typeOfFile(target);
+    QString error;
+    fw::Window* window = nullptr;
+    if (!type || !(type == &FileTypeGroup1::sleepHistory() || type == &FileTypeGroup1::sleepEvent()))
+        error = QStringLiteral("Nocturo opens history files (.sleepHistory) and event reports (.sleepEvent).");
+    else if (!target.isFile())
+        error = QStringLiteral("The file does not exist.");
+    else
+        window = documentWindow::open(target, *type, error);
+
+    if (!window) {
+        QString message = templateStrings::kOpenFileErrorMessage();
+        message.replace(QStringLiteral("<type/>"), type ? type->displayName : QStringLiteral("Unknown file type"));
+        message.replace(QStringLiteral("<name/>"), target.fileName());
+        KIV::msgBoxError(message, error, QStringLiteral("App.OpenDocument"),
+                         target.exists() ? std::optional<QFileInfo>(target) : std::nullopt);
+        return;
+    }
+    window->setMenuBar(&MainMenuBar::instance());
+    ns::Ref<ns::Document> document = KIV::NSDocumentCreateFromFolderItem(target);
+    KIV::setNSDocument(*window, document.get());
+    KIV::NSDocumentAddToRecentItems(document.get());
+    if (fw::Window* front = frontDocumentWindow())
+        window->move(front->pos() + QPoint(10, 10));
+    KIV::showWhenReady(*window);
+}
+
+fw::Window* App::frontDocumentWindow() const
+{
+    for (fw::Window* window : fw::Window::openWindows()) {
+        if (dynamic_cast<documentWindow*>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+bool App::CancelClose()
+{
+    return false;
+}
+
+void App::Close() {}
+
+void App::Activate() {}
+
+void App::Deactivate() {}
+
+void App::EnableMenuItems()
+{
+    MainMenuBar& bar = MainMenuBar::instance();
+    bar.Child(QStringLiteral("ViewMainWindow"))->setHasCheckMark(mainWindow_ != nullptr);
+    bar.Child(QStringLiteral("ViewProcessCPUUsage"))->setHasCheckMark(ProcessCPUUsage::isOpen);
+}
+
+bool App::_FileOpen_Action()
+{
+    fw::DialogRequest request;
+    request.kind = fw::DialogKind::OpenFile;
+    request.fileTypes = FileTypeGroup1::documentTypes().filter().split(QStringLiteral(";;"));
+    const fw::DialogAnswer answer = KIV::runDialog(request);
+    if (!answer.path.isEmpty())
+        OpenDocument(QFileInfo(answer.path));
+    return true;
+}
+
+bool App::_FileQuit_Action()
+{
+    if (confirmQuit())
+        Quit();
+    return true;
+}
+
+bool App::powerNapRepairWanted() const
+{
+    // On Apple silicon, Wi-Fi switched off during sleep without Power Nap leaves the Mac
+    // without network when it wakes in the dark.
+    if (platform::systemInfo().architecture != QLatin1String("arm64"))
+        return false;
+    const bool wifiOff = ((dozoveDararOdazuvazod::batteryOptions() | dozoveDararOdazuvazod::powerAdaptorOptions())
+                          & tracking::sleepBits::kWifiChosen) != 0;
+    if (!wifiOff)
+        return false;
+    const std::optional<QVariantMap> preferences = platform::powerPreferences().copyPMPreferences();
+    if (!preferences)
+        return false;
+    for (auto source = preferences->cbegin(); source != preferences->cend(); ++source) {
+        const QVariantMap settings = source.value().toMap();
+        if (settings.contains(QStringLiteral("DarkWakeBackgroundTasks"))
+            && settings.value(QStringLiteral("DarkWakeBackgroundTasks")).toInt() == 0)
+            return true;
+    }
+    return false;
+}
+
+bool App::confirmQuit()
+{
+    if (powerNapRepairWanted()) {
+        fw::DialogRequest request;
+        request.icon = fw::DialogIcon::Caution;
+        request.message = QStringLiteral("Power Nap is off while Wi-Fi is switched off during sleep");
+        request.explanation = QStringLiteral(
+            "Without Nocturo running, Wi-Fi may stay off after sleep. Switch Power Nap back on for all power "
+            "sources before quitting?");
+        request.actionCaption = QStringLiteral("Switch On and Quit");
+        request.alternateCaption = QStringLiteral("Quit");
+        request.cancelCaption = fw::DialogRequest::kCancel;
+        const fw::DialogAnswer answer = KIV::runDialog(request);
+        if (answer.button == fw::DialogButton::Cancel)
+            return false;
+        if (answer.button == fw::DialogButton::Action) {
+            QString result;
+            const int status = KIV::appleScriptExecuteShellScriptWithAuthorization(
+                QStringLiteral("/usr/bin/pmset -a powernap 1"),
+                QStringLiteral("Nocturo wants to switch Power Nap on."), result);
+            if (status == -128)
+                return false;
+            if (status != 0)
+                KIV::msgBoxError(QStringLiteral("Power Nap could not be switched on"), result,
+                                 QStringLiteral("App._FileQuit_Action"));
+        }
+        return true;
+    }
+
+    fw::UserDefaults& defaults = fw::UserDefaults::standardUserDefaults();
+    if (defaults.boolForKey(kDoNotAskToQuitKey))
+        return true;
+    fw::DialogRequest request;
+    request.icon = fw::DialogIcon::Question;
+    request.message = QStringLiteral("Do you want to quit Nocturo?");
+    request.explanation = QStringLiteral("Nocturo records your Mac's sleep only while it is running.");
+    request.actionCaption = QStringLiteral("Quit");
+    request.cancelCaption = fw::DialogRequest::kCancel;
+    request.suppressionCaption = QStringLiteral("Do not ask me again");
+    const fw::DialogAnswer answer = KIV::runDialog(request);
+    if (answer.button != fw::DialogButton::Action)
+        return false;
+    if (answer.suppressionChecked)
+        defaults.setBool(true, kDoNotAskToQuitKey);
+    return true;
+}
+
+namespace {
+
+// The first responder: the focused widget, else one of its parents, that can find text.
+bool sendTextFinderAction(int tag)
+{
+    for (QWidget* responder = QApplication::focusWidget(); responder; responder = responder->parentWidget()) {
+        if (responder->metaObject()->indexOfMethod("performTextFinderAction(int)") >= 0)
+            return QMetaObject::invokeMethod(responder, "performTextFinderAction", Q_ARG(int, tag));
+    }
+    return false;
+}
+
+}
+
+bool App::_EditFind_Action()
+{
+    sendTextFinderAction(1);
+    return true;
+}
+
+bool App::_EditFindNext_Action()
+{
+    sendTextFinderAction(2);
+    return true;
+}
+
+bool App::_ViewMainWindow_Action()
+{
+    showMainWindow();
+    return true;
+}
+
+bool App::_ViewProcessCPUUsage_Action()
+{
+    ProcessCPUUsage::implicitInstance()->show();
+    return true;
+}
+
+bool App::_HelpApphelp_Action()
+{
+    help::showPage(QStringLiteral("index.html"));
+    return true;
+}
+
+bool App::_HelpContactpublisher_Action()
+{
+    const QString address = KIV::infoPublisherSupportEmail(kit::application());
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    return true;
+}
+
+bool App::_HelpVisitpublishersWebsite_Action()
+{
+    const QString address = KIV::infoPublisherURL(kit::application());
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address));
+    return true;
+}

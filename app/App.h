@@ -1,0 +1,135 @@
+#pragma once
+// The application object: start-up in its Open event, the documents handed to the
+// program, the menu commands that belong to no window, and quitting. It owns the sleep
+// tracker and the Bluetooth manager for the life of the process.
+#include "app/DockBadge.h"
+#include "bridge/klNotificationListener.h"
+#include "bridge/userNotifications.h"
+#include "fw/ui/Application.h"
+#include "fw/ui/Window.h"
+#include "kit/ApplicationInfo.h"
+#include "tracking/trackingApplication.h"
+
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class bluetoothManager;
+class sleepTracker;
+
+
+class App final : public QObject,
+                  public fw::Application,
+                  public kit::BundleApplicationInfo,
+                  public trackingApplication,
+                  public userNotifications::userNotificationsDelegate,
+                  public klNotificationListener {
+    Q_OBJECT
+
+public:
+    // The bits of APICheckResults.
+    static constexpr uint8_t kBluetoothPowerControl = 1;
+    static constexpr uint8_t kBackgroundTaskDelay = 2;
+    // The user default that skips the question before quitting.
+    static inline const QString kDoNotAskToQuitKey = QStringLiteral("App.doNotAskToQuit");
+
+    App();
+    ~App() override;
+
+    // The application object while one exists.
+    static App* instance();
+
+    // Events.
+    void Open() override;
+    void NewDocument() override;
+    void OpenDocument(const QFileInfo& file) override;
+    bool CancelClose() override;
+    void Close() override;
+    void Activate() override;
+    void Deactivate() override;
+    void EnableMenuItems() override;
+
+    // The sleep tracker; null before the Open event made it, or when the application
+    // support folder is missing.
+    const std::shared_ptr<sleepTracker>& tracker() const { return tracker_; }
+    void setTracker(std::shared_ptr<sleepTracker> tracker) { tracker_ = std::move(tracker); }
+
+    // The main window (held weakly), and showing it: made when there is none.
+    fw::Window* mainWindow() const { return mainWindow_; }
+    void setMainWindow(fw::Window* window) { mainWindow_ = window; }
+    void showMainWindow();
+
+    // Set once at start-up by the check of the private system functions.
+    uint8_t APICheckResults() const { return apiCheckResults_; }
+    // Whether the power-management preferences have a "Battery Power" profile; worked out
+    // on the first read.
+    bool hasBattery() const;
+    // From the user default "enableExperimentalFeatures", read at launch.
+    bool experimentalFeatures() const { return experimentalFeatures_; }
+    void setExperimentalFeatures(bool on) { experimentalFeatures_ = on; }
+
+    // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
+    void setBadSleeps(qint64 count) override;
+    void beep() override;
+
+    // userNotificationsDelegate.
+    bool UserNotification_shouldPresent(userNotifications::userNotification& notification) override;
+    void UserNotification_didActivateNotification(userNotifications::userNotification& notification) override;
+
+    // The menu commands the application serves for every window.
+    bool _FileOpen_Action();
+    bool _FileQuit_Action();
+    bool _EditFind_Action();
+    bool _EditFindNext_Action();
+    bool _ViewMainWindow_Action();
+    bool _ViewProcessCPUUsage_Action();
+    bool _HelpApphelp_Action();
+    bool _HelpContactpublisher_Action();
+    bool _HelpVisitpublishersWebsite_Action();
+
+    // "app.appearanceChanged": the application icon follows the appearance.
+    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override;
+    // The application icon for the appearance in effect: the dark one while it is dark.
+    static void updateApplicationIcon();
+
+    // The steps of the Open event in the order they ran.
+    const QStringList& openStepsRun() const { return openSteps_; }
+
+    // Stand-ins for tests: the Dock badge, the alert sound and what showing a record
+    // does in the main window.
+    void setDockBadge(std::unique_ptr<dockBadge> badge) { badge_ = std::move(badge); }
+    void setAlertSound(std::function<void()> sound) { alertSound_ = std::move(sound); }
+    void setRecordHighlighter(std::function<void(fw::Window&, qint64 rowid)> highlighter)
+    {
+        highlightRecord_ = std::move(highlighter);
+    }
+
+private:
+    void step(const QString& name, const std::function<void()>& body);
+    void connectTracker();
+    void forwardSystemNotifications();
+    void checkPrivateSystemFunctions();
+    void registerMenuHandlers();
+    void showRecord(const QString& sessionID, qint64 type);
+    // Whether quitting may go on; asks the user unless told not to ask again.
+    bool confirmQuit();
+    bool powerNapRepairWanted() const;
+    fw::Window* makeMainWindow();
+    fw::Window* frontDocumentWindow() const;
+
+    std::shared_ptr<sleepTracker> tracker_;
+    std::unique_ptr<bluetoothManager> bluetooth_;
+    std::unique_ptr<dockBadge> badge_;
+    std::function<void()> alertSound_;
+    std::function<void(fw::Window&, qint64)> highlightRecord_;
+    QPointer<fw::Window> mainWindow_;
+    QMetaObject::Connection quitConnection_;
+    QStringList openSteps_;
+    uint8_t apiCheckResults_ = 0;
+    bool experimentalFeatures_ = false;
+    mutable int hasBattery_ = -1;
+};

@@ -1,0 +1,304 @@
+// The application object in-process on a fake Mac: start-up order, the banner click, the
+// badge and the alert sound, documents, the menu commands it serves, and quitting.
+#include "app/App.h"
+#include "app/DocumentWindow.h"
+#include "bridge/nsCollections.h"
+#include "bridge/nsSystem.h"
+#include "bridge/nsValues.h"
+#include "fw/UserDefaults.h"
+#include "fw/ui/ScriptedDialogs.h"
+#include "fw/ui/Window.h"
+#include "kit/KIVDialogs.h"
+#include "kit/KIVFolders.h"
+#include "kit/ui/KIVDialogHost.h"
+#include "kit/ui/MainMenuBar.h"
+#include "platform/FakeMac.h"
+#include "platform/RunningApplications.h"
+#include "platform/SystemPreferences.h"
+#include "support/HistoryFixture.h"
+#include "support/TempHome.h"
+#include "tracking/actions/SleepActionBits.h"
+#include "tracking/actions/dozoveDararOdazuvazod.h"
+#include "tracking/cpumonitor/ui/ProcessCPUUsage.h"
+#include "tracking/sleepTracker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class recordingBadge final : public dockBadge {
+public:
+    explicit recordingBadge(QStringList& labels) : labels_(labels) {}
+    void setBadgeLabel(const QString& label) override { labels_.append(label); }
+
+private:
+    QStringList& labels_;
+};
+
+// A started App on a fake Mac, in a temporary home, with every window closed at the end.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KIV::resetFoldersForTesting();
+        platform::setSystemPreferencesOverride(&preferences);
+        platform::setRunningApplicationsOverride(std::vector<platform::RunningApplicationInfo>{});
+        ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
+        KIV::useDialogHost();
+    }
+
+    void TearDown() override
+    {
+        for (fw::Window* window : fw::Window::openWindows())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+        platform::setRunningApplicationsOverride(std::nullopt);
+        platform::setSystemPreferencesOverride(nullptr);
+        ns::Bundle::setMainBundleRoot(QString());
+        KIV::setDialogRunner({});
+        KIV::resetFoldersForTesting();
+    }
+
+    App& start()
+    {
+        app = std::make_unique<App>();
+        app->setDockBadge(std::make_unique<recordingBadge>(badges));
+        app->setAlertSound([this] { ++beeps; });
+        app->setRecordHighlighter([this](fw::Window& window, qint64 rowid) {
+            highlighted.append(rowid);
+            highlightedIn = &window;
+        });
+        app->runOpenEvent();
+        return *app;
+    }
+
+    testsupport::TempHome home;
+    platform::FakeMac mac;
+    platform::MemorySystemPreferences preferences;
+    std::unique_ptr<App> app;
+    QStringList badges;
+    int beeps = 0;
+    QList<qint64> highlighted;
+    fw::Window* highlightedIn = nullptr;
+};
+
+TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
+{
+    App& nocturo = start();
+    EXPECT_EQ(nocturo.openStepsRun(),
+              (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "preferencesCaption",
+                           "fullScreenAndAbout", "experimentalFeatures", "windowMenu", "helpItem", "appearance",
+                           "sleepTracker", "systemNotifications", "bluetoothManager", "userNotificationsDelegate",
+                           "menuHandlers", "privateSystemFunctions"}));
+    ASSERT_TRUE(nocturo.tracker());
+    EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"));
+    EXPECT_EQ(App::instance(), &nocturo);
+    // The simulated Mac offers both private groups.
+    EXPECT_EQ(nocturo.APICheckResults(), App::kBluetoothPowerControl | App::kBackgroundTaskDelay);
+    EXPECT_TRUE(nocturo.hasBattery());
+
+    // NewDocument shows the main window once; a second NewDocument keeps it.
+    nocturo.NewDocument();
+    QTest::qWait(20);
+    ASSERT_TRUE(nocturo.mainWindow());
+    EXPECT_TRUE(nocturo.mainWindow()->isVisible());
+    fw::Window* first = nocturo.mainWindow();
+    nocturo.NewDocument();
+    EXPECT_EQ(nocturo.mainWindow(), first);
+}
+
+TEST_F(AppTest, BadSleepsShowOnTheBadgeAndTheAlertSoundsThroughTheTracker)
+{
+    start();
+    trackingApplication::raiseBadSleeps();
+    trackingApplication::current().setBadSleeps(1234);
+    trackingApplication::current().setBadSleeps(0);
+    EXPECT_EQ(badges, (QStringList{"1", "1,234", ""}));
+    EXPECT_EQ(trackingApplication::current().badSleeps(), 0);
+    trackingApplication::current().beep();
+    EXPECT_EQ(beeps, 1);
+}
+
+void setUserInfo(userNotifications::userNotification& banner, const QVariantMap& values)
+{
+    ns::Ref<ns::MutableDictionary> userInfo = ns::MutableDictionary::withCapacity(2);
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        if (value.value().typeId() == QMetaType::QString)
+            userInfo->setObject(ns::String::withString(value.value().toString()).get(), value.key());
+        else
+            userInfo->setObject(ns::Number::withInteger(value.value().toLongLong()).get(), value.key());
+    }
+    banner.setTitle(QStringLiteral("Sleep issue detected"));
+    banner.setUserInfoNSDictionary(userInfo.get());
+}
+
+TEST_F(AppTest, ClickingASleepIssueBannerShowsThatSleep)
+{
+    App& nocturo = start();
+    testsupport::HistoryFixture history(*nocturo.tracker()->database());
+    const QString sleep = history.addSleep({2026, 12, 12, 23, 0, 0}, {2026, 12, 13, 7, 0, 0});
+    const qint64 expected = nocturo.tracker()
+                                ->database()
+                                ->SelectSQL(QStringLiteral("SELECT rowid FROM events WHERE sessionUUID = ? AND type = 2"),
+                                            sleep)
+                                .ColumnAt(0)
+                                .IntegerValue();
+
+    struct Case {
+        const char* what;
+        QVariantMap userInfo;
+        QList<qint64> highlights;
+    };
+    const Case cases[] = {
+        {"the sleep's banner", {{"type", 2}, {"sessionID", sleep}}, {expected}},
+        {"a session ID that tries to change the query",
+         {{"type", 2}, {"sessionID", QStringLiteral("x' OR '1'='1")}},
+         {}},
+        {"the crash notice", {{"notification.is.from.KIVCrashDetector", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        highlighted.clear();
+        userNotifications::userNotification banner;
+        setUserInfo(banner, c.userInfo);
+        EXPECT_TRUE(nocturo.UserNotification_shouldPresent(banner));
+        nocturo.UserNotification_didActivateNotification(banner);
+        EXPECT_EQ(highlighted, c.highlights);
+    }
+    ASSERT_TRUE(nocturo.mainWindow()) << "a banner of a sleep shows the main window";
+    EXPECT_EQ(highlightedIn, nocturo.mainWindow());
+}
+
+TEST_F(AppTest, OpensHistoryFilesAndReportsAndRefusesWhatItCannotRead)
+{
+    App& nocturo = start();
+    fw::ScriptedDialogs dialogs;
+    const QDir folder(home.path());
+
+    testsupport::HistoryFixture exported;
+    const QString history = folder.filePath("Exported.sleepHistory");
+    ASSERT_TRUE(QFile::copy(exported.file(), history));
+    nocturo.OpenDocument(QFileInfo(history));
+    QTest::qWait(20);
+    QList<documentWindow*> windows;
+    for (fw::Window* window : fw::Window::openWindows())
+        if (auto* document = dynamic_cast<documentWindow*>(window))
+            windows.append(document);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.front()->windowTitle(), QStringLiteral("Exported.sleepHistory"));
+    EXPECT_EQ(windows.front()->database()->dataVersion, 11);
+    // Opening it again brings the same window forward.
+    nocturo.OpenDocument(QFileInfo(history));
+    int documents = 0;
+    for (fw::Window* window : fw::Window::openWindows())
+        documents += dynamic_cast<documentWindow*>(window) != nullptr;
+    EXPECT_EQ(documents, 1);
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // null: the file does not exist
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Damaged.sleepHistory", "no database, and it must stay exactly like this",
+         "Unable to open the Nocturo History \"Damaged.sleepHistory\"."},
+        {"Damaged.sleepEvent", "<plist><dict><key>unfinished", "Unable to open the Nocturo Event Report \"Damaged.sleepEvent\"."},
+        {"Notes.txt", "some text", "Unable to open the Unknown file type \"Notes.txt\"."},
+        {"Gone.sleepHistory", QByteArray(), "Unable to open the Nocturo History \"Gone.sleepHistory\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        if (!c.bytes.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        const size_t before = dialogs.requests().size();
+        nocturo.OpenDocument(QFileInfo(path));
+        ASSERT_EQ(dialogs.requests().size(), before + 1);
+        EXPECT_EQ(dialogs.last().message, QString::fromUtf8(c.message));
+        EXPECT_FALSE(dialogs.last().explanation.isEmpty());
+        if (c.bytes.isNull()) {
+            EXPECT_FALSE(QFile::exists(path)) << "nothing is created";
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.bytes) << "the file is left as it was";
+        }
+    }
+    documents = 0;
+    for (fw::Window* window : fw::Window::openWindows())
+        documents += dynamic_cast<documentWindow*>(window) != nullptr;
+    EXPECT_EQ(documents, 1) << "a refused file leaves no window";
+}
+
+TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
+{
+    start();
+    MainMenuBar& bar = MainMenuBar::instance();
+    bar.enableMenuItems();
+    fw::MenuItem* item = bar.Child(QStringLiteral("ViewProcessCPUUsage"));
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_FALSE(item->HasCheckMark());
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("ViewProcessCPUUsage")));
+    QTest::qWait(20);
+    bar.enableMenuItems();
+    EXPECT_TRUE(item->HasCheckMark());
+    EXPECT_TRUE(ProcessCPUUsage::isOpen);
+    // Items whose window does not exist yet stay disabled.
+    EXPECT_FALSE(bar.Child(QStringLiteral("EditPreferences"))->Enabled());
+}
+
+TEST_F(AppTest, QuitAsksUnlessToldNotToAndOffersPowerNapOnAppleSilicon)
+{
+    App& nocturo = start();
+    fw::UserDefaults& defaults = fw::UserDefaults::standardUserDefaults();
+    {
+        fw::ScriptedDialogs dialogs;
+        dialogs.press(fw::DialogButton::Cancel);
+        EXPECT_TRUE(nocturo._FileQuit_Action());
+        EXPECT_FALSE(nocturo.quitting());
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_EQ(dialogs.last().suppressionCaption, QStringLiteral("Do not ask me again"));
+        EXPECT_FALSE(defaults.boolForKey(App::kDoNotAskToQuitKey));
+    }
+    {
+        // "Do not ask me again" with Cancel stores nothing; with Quit it is kept.
+        fw::ScriptedDialogs dialogs;
+        fw::DialogAnswer quit;
+        quit.suppressionChecked = true;
+        dialogs.answer(quit);
+        EXPECT_TRUE(nocturo._FileQuit_Action());
+        EXPECT_TRUE(defaults.boolForKey(App::kDoNotAskToQuitKey));
+    }
+}
+
+TEST_F(AppTest, QuittingWithWifiOffDuringSleepAndPowerNapOffOffersToSwitchItOn)
+{
+    mac.state().setValue({"pmPreferences", "Battery Power", "DarkWakeBackgroundTasks"}, 0);
+    App& nocturo = start();
+    dozoveDararOdazuvazod::setBatteryOptions(int64_t(tracking::sleepBits::kWifiChosen));
+    fw::ScriptedDialogs dialogs;
+    dialogs.press(fw::DialogButton::Cancel);
+    EXPECT_TRUE(nocturo._FileQuit_Action());
+    EXPECT_FALSE(nocturo.quitting());
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().actionCaption, QStringLiteral("Switch On and Quit"));
+    EXPECT_TRUE(dialogs.last().suppressionCaption.isEmpty()) << "this warning cannot be silenced";
+
+    // Quit without the repair: no administrator prompt.
+    dialogs.press(fw::DialogButton::Alternate);
+    EXPECT_TRUE(nocturo._FileQuit_Action());
+    EXPECT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_TRUE(nocturo.quitting());
+    dozoveDararOdazuvazod::setBatteryOptions(0);
+}
+
+}
