@@ -307,7 +307,9 @@ TEST_F(ProcessCPUUsageWindow, TheDefaultListShowsTheUsersApplications)
 
     auto& list = window.processList();
     const QStringList names = rowTexts(list, 0);
-    const int row = static_cast<int>(names.indexOf(QRegularExpression(QStringLiteral("^CPU Tests"))));
+    // Another copy of this test binary running at the same time joins the row as
+    // "CPU Tests (2 processes)"; indexOf matches the whole text.
+    const int row = static_cast<int>(names.indexOf(QRegularExpression(QStringLiteral("CPU Tests( \\(\\d+ processes\\))?"))));
     ASSERT_GE(row, 0) << qPrintable(names.join(", "));
     EXPECT_EQ(list.CellText(row, 3), executable.section(QLatin1Char('/'), 0, -2));
     EXPECT_EQ(QColor(list.rowPicture(row).pixel(16, 16)), QColor(Qt::darkGreen));
