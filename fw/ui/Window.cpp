@@ -13,13 +13,26 @@
 
 namespace fw {
 
+namespace {
+
+// Every window in the order it was made: Qt's list of top-level widgets has no order.
+std::vector<Window*>& windowsInCreationOrder()
+{
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+}
+
 Window::Window(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    windowsInCreationOrder().push_back(this);
 }
 
 Window::~Window()
 {
+    std::erase(windowsInCreationOrder(), this);
     // The controls are Qt children and are deleted after this destructor has run.
     for (Control* control : controls_)
         control->window_ = nullptr;
@@ -28,9 +41,8 @@ Window::~Window()
 QList<Window*> Window::openWindows()
 {
     QList<Window*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<Window*>(widget);
-        if (window && window->isOpen())
+    for (Window* window : windowsInCreationOrder()) {
+        if (window->isOpen())
             windows.append(window);
     }
     return windows;

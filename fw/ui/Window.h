@@ -51,7 +51,7 @@ public:
         return create<W>();
     }
 
-    // Every window whose Open has run and that has not closed.
+    // Every window whose Open has run and that has not closed, in the order they were made.
     static QList<Window*> openWindows();
 
     // Raises AddMenuHandlers, then each control's AddMenuHandlers and Open in creation
