@@ -11,6 +11,7 @@
 #include "kit/KIVDialogs.h"
 #include "kit/KIVFolders.h"
 #include "kit/ui/KIVDialogHost.h"
+#include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
@@ -24,7 +25,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -254,6 +258,47 @@ TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
     EXPECT_TRUE(ProcessCPUUsage::isOpen);
     // Items whose window does not exist yet stay disabled.
     EXPECT_FALSE(bar.Child(QStringLiteral("EditPreferences"))->Enabled());
+}
+
+TEST_F(AppTest, TheMainWindowCarriesTheMenuBarInTheLightAndTheDarkAppearance)
+{
+    App& nocturo = start();
+    nocturo.NewDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nocturo.mainWindow() && nocturo.mainWindow()->isVisible(); }));
+    fw::Window& window = *nocturo.mainWindow();
+    window.resize(640, 360);
+    auto* menuBar = window.findChild<QMenuBar*>();
+    ASSERT_TRUE(menuBar);
+    QStringList titles;
+    for (QAction* menu : menuBar->actions())
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "View", "Window", "Help"}));
+
+    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const auto shoot = [&](const QString& name) {
+        QApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        EXPECT_TRUE(image.save(folder + "/" + name));
+        return image.pixelColor(image.width() / 2, image.height() / 2).lightness();
+    };
+    const bool startedDark = KIV::isDark(window);
+    const int before = shoot(startedDark ? "nocturo-main-dark.png" : "nocturo-main-light.png");
+    KIV::toggleTheme(window);
+    EXPECT_NE(KIV::isDark(window), startedDark);
+    const int after = shoot(startedDark ? "nocturo-main-light.png" : "nocturo-main-dark.png");
+    EXPECT_EQ(after < before, !startedDark) << "the window's background follows its appearance";
+
+    // The File menu as the user opens it: the enabling pass has run.
+    MainMenuBar::instance().enableMenuItems();
+    QMenu* file = MainMenuBar::instance().Child(QStringLiteral("FileMenu"))->menu();
+    EXPECT_TRUE(MainMenuBar::instance().Child(QStringLiteral("FileQuit"))->Enabled());
+    EXPECT_TRUE(MainMenuBar::instance().Child(QStringLiteral("FileOpen"))->Enabled());
+    EXPECT_FALSE(MainMenuBar::instance().Child(QStringLiteral("FileSave"))->Enabled());
+    file->popup(window.mapToGlobal(QPoint(0, menuBar->height())));
+    QApplication::processEvents();
+    EXPECT_TRUE(file->grab().save(folder + "/nocturo-file-menu.png"));
+    file->hide();
 }
 
 TEST_F(AppTest, QuitAsksUnlessToldNotToAndOffersPowerNapOnAppleSilicon)
