@@ -21,6 +21,7 @@ const QHash<QString, QColor>& systemColors()
         {QStringLiteral("windowBackgroundColor"), QColor(236, 236, 236)},
         {QStringLiteral("controlBackgroundColor"), QColor(255, 255, 255)},
         {QStringLiteral("selectedContentBackgroundColor"), QColor(0, 99, 225)},
+        {QStringLiteral("systemRedColor"), QColor(255, 59, 48)},
     };
     return colors;
 }

@@ -47,6 +47,8 @@ constexpr const char* kClasses[][2] = {
     {"NSColor", "NSObject"},
     {"NSImage", "NSObject"},
     {"NSFont", "NSObject"},
+    {"NSParagraphStyle", "NSObject"},
+    {"NSAttributedString", "NSObject"},
     {"NSAppearance", "NSObject"},
     {"NSSharingService", "NSObject"},
     {"NSAnimationContext", "NSObject"},

@@ -6,9 +6,12 @@
 #include "fw/ui/Toolbar.h"
 #include "kit/KIVSystem.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
 namespace KIV {
 
@@ -25,6 +28,27 @@ int trueTop(const fw::Control& control)
 double right(const fw::Control& control)
 {
     return double(control.Left()) + control.Width();
+}
+
+void setControlSize(fw::Control* control, int64_t size)
+{
+    if (!control)
+        throw ns::NilObjectException("KIV.controlSize: the control is nil");
+    QWidget& view = control->widget();
+    view.setProperty(kControlSizeProperty, qint64(size));
+    const double systemPoints = size == NSControlSizeSmall ? 11.0 : size == NSControlSizeMini ? 9.0 : 13.0;
+    const double scale = systemPoints / 13.0;
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+    view.setFont(font);
+}
+
+int64_t controlSize(const fw::Control& control)
+{
+    return control.widget().property(kControlSizeProperty).toLongLong();
 }
 
 double bottom(const fw::Control& control)

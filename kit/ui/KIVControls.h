@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 
 class QLabel;
 
@@ -23,6 +24,19 @@ int trueTop(const fw::Control& control);
 // Left plus width, top plus height.
 double right(const fw::Control& control);
 double bottom(const fw::Control& control);
+
+// The native control sizes. The widget keeps its size in the property
+// kControlSizeProperty and gets the system font the system gives that size: regular
+// and large 13 points, small 11, mini 9. This desktop's system font is the
+// application's font, which stands for 13 points: regular and large get its size,
+// small 11/13 and mini 9/13 of it. Other values count as regular.
+enum NSControlSize : int64_t { NSControlSizeRegular = 0, NSControlSizeSmall = 1, NSControlSizeMini = 2,
+                               NSControlSizeLarge = 3 };
+inline constexpr char kControlSizeProperty[] = "NSControlSize";
+// Raises ns::NilObjectException for a nil control.
+void setControlSize(fw::Control* control, int64_t size);
+// The size given to the control, regular when none was.
+int64_t controlSize(const fw::Control& control);
 
 // The height the label's text needs at the label's width. A label not yet in a window
 // is logged and answers its current height.

@@ -33,13 +33,23 @@ std::vector<QPainter*>& nativeDrawingContexts()
 
 void drawAlternatingRows(const QWidget* listBox, fw::Graphics& g, int row, int column)
 {
-    Q_UNUSED(listBox);
     Q_UNUSED(column);
-    const ns::Ref<ns::Array> colors = AppKit::NSColor_alternatingContentBackgroundColors();
-    g.setDrawingColor(colorOfNative(colors->objectAtIndex(0), Qt::white));
+    // The list box's own palette, so that a window with an appearance of its own gets
+    // its own rows; the system's colours for rows drawn outside a list box.
+    fw::Color first;
+    fw::Color second;
+    if (listBox) {
+        first = fw::Color::fromQColor(listBox->palette().color(QPalette::Active, QPalette::Base));
+        second = fw::Color::fromQColor(listBox->palette().color(QPalette::Active, QPalette::AlternateBase));
+    } else {
+        const ns::Ref<ns::Array> colors = AppKit::NSColor_alternatingContentBackgroundColors();
+        first = colorOfNative(colors->objectAtIndex(0), Qt::white);
+        second = colorOfNative(colors->objectAtIndex(1), Qt::white);
+    }
+    g.setDrawingColor(first);
     g.FillRect(0, 0, g.Width(), g.Height());
     if (row % 2 == 1) {
-        g.setDrawingColor(colorOfNative(colors->objectAtIndex(1), Qt::white));
+        g.setDrawingColor(second);
         g.FillRect(0, 0, g.Width(), g.Height());
     }
 }

@@ -12,11 +12,15 @@
 #include "kit/ui/KIVWindowHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileIconProvider>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 namespace KIV {
@@ -27,6 +31,7 @@ constexpr char kClearMenuCaption[] = "Clear Menu";
 constexpr char kEnterFullScreenCaption[] = "Enter Full Screen";
 constexpr char kExitFullScreenCaption[] = "Exit Full Screen";
 constexpr char kWindowListProperty[] = "KIV.windowListItem";
+constexpr char kDestructiveProperty[] = "KIV.destructive";
 
 fw::MenuItem* itemOfAction(const fw::MenuItem& menu, const QAction* action)
 {
@@ -56,6 +61,48 @@ QIcon tinted(const QIcon& icon, const QColor& color)
     painter.fillRect(pixmap.rect(), color);
     painter.end();
     return QIcon(pixmap);
+}
+
+// Draws the destructive items of the menus it is given to in the destructive colour.
+// A menu's style sees an item's option, not its action, so the action is found under
+// the item's rectangle; everything else is the application style's. The colour is
+// chosen as each item is drawn, so it follows the appearance the menu draws in.
+class DestructiveMenuStyle : public QProxyStyle {
+public:
+    DestructiveMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        const QAction* action = item && menu && element == CE_MenuItem ? menu->actionAt(item->rect.center()) : nullptr;
+        // A disabled item looks like any other disabled item.
+        if (!action || !action->property(kDestructiveProperty).toBool() || !item->state.testFlag(State_Enabled)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem destructive(*item);
+        const QColor color = destructiveColor(widget);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                destructive.palette.setColor(group, role, color);
+        }
+        if (!destructive.icon.isNull())
+            destructive.icon = tinted(destructive.icon, color);
+        QProxyStyle::drawControl(element, &destructive, painter, widget);
+    }
+};
+
+void drawDestructiveItems(QMenu& menu)
+{
+    static QPointer<DestructiveMenuStyle> style;
+    if (!style) {
+        style = new DestructiveMenuStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    if (menu.style() != style)
+        menu.setStyle(style);
 }
 
 void rebuildRecentMenu(QMenu& menu)
@@ -116,15 +163,22 @@ void NSImage(fw::MenuItem& item, const ns::Image* image)
     item.action()->setIcon(image ? QIcon(QPixmap::fromImage(image->image())) : QIcon());
 }
 
+QColor destructiveColor(const QWidget* view)
+{
+    const bool dark = AppKit::NSAppearance_isDark(AppKit::NSAppearance_of(view));
+    const ns::Ref<ns::Color> red = dark ? AppKit::NSColor_destructiveLabelDarkVariant()
+                                        : ns::Color::system(QStringLiteral("systemRedColor"));
+    return red ? red->rgb() : QColor(Qt::red);
+}
+
 void markAsDestructive(fw::MenuItem& item)
 {
-    const ns::Ref<ns::Color> red = applicationIsDark() ? AppKit::NSColor_destructiveLabelDarkVariant()
-                                                       : ns::Color::system(QStringLiteral("systemRedColor"));
-    const QColor color = red ? red->rgb() : QColor(Qt::red);
     QAction* action = item.action();
-    action->setProperty("KIV.destructiveColor", color);
-    if (!action->icon().isNull())
-        action->setIcon(tinted(action->icon(), color));
+    action->setProperty(kDestructiveProperty, true);
+    for (QObject* shownIn : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(shownIn))
+            drawDestructiveItems(*menu);
+    }
 }
 
 fw::MenuItem* popUpWithinView(fw::MenuItem& menu, double x, double y, const fw::Control& control, int index)

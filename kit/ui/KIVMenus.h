@@ -6,7 +6,10 @@
 // whichever window shows the shared menu bar.
 #include "bridge/nsAppKit.h"
 
+#include <QColor>
 #include <QString>
+
+class QWidget;
 
 namespace fw {
 class Control;
@@ -19,9 +22,12 @@ namespace KIV {
 fw::MenuItem& lastItem(const fw::MenuItem& menu);
 // Sets the item's image; nil removes it.
 void NSImage(fw::MenuItem& item, const ns::Image* image);
-// Shows the item in the destructive style: its text and its image in the system red
-// (its dark variant while the application is dark).
+// Shows the item in the destructive style: its text and its image in the system red,
+// or its dark variant where the menu draws in a dark appearance. The item stays the
+// same action (shortcut, enabling and handler unchanged); its menu draws it differently.
 void markAsDestructive(fw::MenuItem& item);
+// The destructive style's colour where the view draws.
+QColor destructiveColor(const QWidget* view);
 // Pops up the menu's children at (x, y) of the control (y down from its top), the child
 // at index under the point (none when negative); the chosen child, searched through
 // submenus, or nil when the menu was dismissed or has no children.
