@@ -108,9 +108,8 @@ TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
 
     // NewDocument shows the main window once; a second NewDocument keeps it.
     nocturo.NewDocument();
-    QTest::qWait(20);
     ASSERT_TRUE(nocturo.mainWindow());
-    EXPECT_TRUE(nocturo.mainWindow()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nocturo.mainWindow()->isVisible(); }));
     fw::Window* first = nocturo.mainWindow();
     nocturo.NewDocument();
     EXPECT_EQ(nocturo.mainWindow(), first);
