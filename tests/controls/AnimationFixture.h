@@ -7,6 +7,8 @@
 #include "kit/ui/KIVAppearance.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -34,6 +36,9 @@ protected:
         fw::setUnhandledExceptionHandler({});
         setAnimationUse(true);
     }
+
+    // Windows delete themselves after their close, on the event loop.
+    static void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static void setAnimationUse(bool on)
     {
