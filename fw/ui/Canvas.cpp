@@ -1,5 +1,6 @@
 #include "fw/ui/Canvas.h"
 
+#include "fw/ui/CanvasView.h"
 #include "fw/ui/DialogHost.h"
 #include "fw/ui/Keys.h"
 
@@ -29,14 +30,29 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent), Control(static_cast<QWidget&>
     setMouseTracking(true);
 }
 
+bool Canvas::event(QEvent* event)
+{
+    return CanvasViewMessages::dispatch(*this, event) || QWidget::event(event);
+}
+
 void Canvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    Graphics g(painter, width(), height(), palette().window());
+    CanvasViewMessages* messages = CanvasViewMessages::installed();
     PaintAreas areas;
-    for (const QRect& area : event->region())
-        areas.push_back(area);
-    Paint(g, areas);
+    if (messages && !messages->wantsDefaultClipping(*this)) {
+        painter.setClipping(false);
+        areas.push_back(rect());
+    } else {
+        for (const QRect& area : event->region())
+            areas.push_back(area);
+    }
+    {
+        Graphics g(painter, width(), height(), palette().window());
+        Paint(g, areas);
+    }
+    if (messages && hasFocus())
+        drawFocusRing(*this, painter, [&](QPainter& mask) { messages->drawFocusRingMask(*this, mask); });
 }
 
 void Canvas::press(QMouseEvent* event)

@@ -3,7 +3,8 @@
 // framework's pointer events in its own coordinates, as whole points. A press is
 // tracked only when MouseDown answers true: then MouseDrag follows every move until
 // MouseUp. MouseMove reports moves while no button is down. A double click raises
-// MouseDown and MouseUp for its second press too, then DoubleClick.
+// MouseDown and MouseUp for its second press too, then DoubleClick. Its view answers
+// the native messages of CanvasView.h.
 #include "fw/ui/Control.h"
 #include "fw/ui/Graphics.h"
 
@@ -86,6 +87,7 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -7,6 +7,26 @@
 
 namespace fw {
 
+namespace {
+
+ToolbarDelegateMessages*& toolbarDelegateMessages()
+{
+    static ToolbarDelegateMessages* messages = nullptr;
+    return messages;
+}
+
+}
+
+void ToolbarDelegateMessages::install(ToolbarDelegateMessages* messages)
+{
+    toolbarDelegateMessages() = messages;
+}
+
+ToolbarDelegateMessages* ToolbarDelegateMessages::installed()
+{
+    return toolbarDelegateMessages();
+}
+
 Toolbar::Toolbar(QWidget* parent) : QToolBar(parent)
 {
     setMovable(false);
@@ -14,8 +34,35 @@ Toolbar::Toolbar(QWidget* parent) : QToolBar(parent)
 
 QAction* Toolbar::AddItem(const QString& name, const QString& caption, const QIcon& icon)
 {
-    QAction* action = addAction(icon, caption);
-    action->setObjectName(name);
+    declared_.insert(name, Declared{caption, icon});
+    const int before = Count();
+    insertItemWithItemIdentifier(name, before);
+    return Count() > before ? Item(before) : nullptr;
+}
+
+void Toolbar::insertItemWithItemIdentifier(const QString& identifier, int index)
+{
+    ToolbarDelegateMessages* messages = ToolbarDelegateMessages::installed();
+    QAction* item = messages ? messages->itemForItemIdentifier(*this, identifier, true)
+                             : oldItemForItemIdentifier(identifier, true);
+    if (!item)
+        return;
+    if (item->objectName().isEmpty())
+        item->setObjectName(identifier);
+    if (messages)
+        messages->toolbarWillAddItem(*this, item);
+    insertAction(Item(index), item);
+}
+
+QAction* Toolbar::oldItemForItemIdentifier(const QString& identifier, bool willBeInserted)
+{
+    (void)willBeInserted;
+    const auto found = declared_.constFind(identifier);
+    if (found == declared_.constEnd())
+        return nullptr;
+    auto* action = new QAction(found->icon, found->caption, this);
+    action->setObjectName(identifier);
+    const QString name = identifier;
     connect(action, &QAction::triggered, this, [this, name] {
         if (!ActionHandler)
             return;
