@@ -66,9 +66,9 @@ class WindowDelegates : public testing::Test {
 protected:
     void SetUp() override
     {
+        NSWindowDelegates::init();
         gDelegateLog = &log;
         previousHandler_ = qInstallMessageHandler(collectDelegateLog);
-        NSWindowDelegates::init();
         window = fw::Window::create<fw::Window>();
         window->resize(300, 200);
         delegate = std::make_unique<RecordingWindowDelegate>();
