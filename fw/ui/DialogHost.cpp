@@ -20,6 +20,12 @@ DialogHost::Responder& responder()
     return current;
 }
 
+DialogHost::SheetPlacement& sheetPlacement()
+{
+    static DialogHost::SheetPlacement current;
+    return current;
+}
+
 QString titleOf(const DialogRequest& request)
 {
     return request.title.isEmpty() ? QGuiApplication::applicationDisplayName() : request.title;
@@ -63,6 +69,8 @@ DialogAnswer showMessage(const DialogRequest& request)
         suppression->setChecked(request.suppressionChecked);
         box.setCheckBox(suppression);
     }
+    if (request.within)
+        DialogHost::placeSheet(*request.within, box);
     box.exec();
     DialogAnswer answer;
     const QAbstractButton* clicked = box.clickedButton();
@@ -167,6 +175,27 @@ QAction* DialogHost::popUpMenu(QMenu& menu, const QPoint& globalPos)
             chosen = action;
     });
     return chosen;
+}
+
+DialogHost::SheetPlacement DialogHost::setSheetPlacement(SheetPlacement placement)
+{
+    SheetPlacement previous = std::move(sheetPlacement());
+    sheetPlacement() = std::move(placement);
+    return previous;
+}
+
+bool DialogHost::placeSheet(QWidget& window, QWidget& sheet)
+{
+    if (!sheetPlacement())
+        return false;
+    sheet.adjustSize();
+    const QRect frame = window.frameGeometry();
+    const QPoint contentTop = window.mapToGlobal(QPoint(0, 0));
+    const QRect proposed(frame.left() + (frame.width() - sheet.width()) / 2, contentTop.y(), sheet.width(),
+                         sheet.height());
+    const QRect placed = sheetPlacement()(window, sheet, proposed);
+    sheet.setGeometry(placed);
+    return true;
 }
 
 DialogHost::Responder DialogHost::setResponder(Responder replacement)

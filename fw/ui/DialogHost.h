@@ -6,10 +6,12 @@
 #include "fw/DialogRequest.h"
 
 #include <QPoint>
+#include <QRect>
 #include <functional>
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace fw {
 
@@ -24,6 +26,14 @@ public:
     // Installs a responder (an empty one restores the Qt dialogs) and answers the
     // previous one.
     static Responder setResponder(Responder responder);
+
+    // Where a sheet goes over its window: given the window, the sheet and the frame
+    // proposed for it (screen coordinates: centred over the window, its top at the top of
+    // the window's content), answers the frame to use. Without one Qt places the sheet.
+    using SheetPlacement = std::function<QRect(QWidget& window, QWidget& sheet, const QRect& proposed)>;
+    static SheetPlacement setSheetPlacement(SheetPlacement placement);
+    // Puts the sheet where the placement answers; false when none is installed.
+    static bool placeSheet(QWidget& window, QWidget& sheet);
 };
 
 }
