@@ -2,6 +2,11 @@
 
 #include "app/DocumentWindow.h"
 #include "bridge/Foundation.h"
+#include "controls/integration/HostCanvasDelegates.h"
+#include "controls/integration/HostListBoxHacker.h"
+#include "controls/integration/HostToolbarDelegate.h"
+#include "controls/integration/KLWindowRestoration.h"
+#include "controls/integration/NSWindowDelegates.h"
 #include "bridge/nsNotifications.h"
 #include "bridge/klNotificationCenter.h"
 #include "fw/Format.h"
@@ -96,6 +101,14 @@ void App::Open()
         KIV::makeOpenRecent(*bar.Child(QStringLiteral("FileOpenRecent")));
         KIV::makeCloseAll(*bar.Child(QStringLiteral("FileCloseAll")));
     });
+    // Before any window opens: the framework's views forward their native messages.
+    step(QStringLiteral("nativePatches"), [] {
+        HostListBoxHacker::hack();
+        HostCanvasDelegates::init();
+        NSWindowDelegates::init();
+        if (KIV::operatingSystemisAtLeastBigSur)
+            HostToolbarDelegate::hack();
+    });
     step(QStringLiteral("preferencesCaption"), [&bar] {
         if (KIV::operatingSystemisAtLeastVentura)
             templateStrings::setCaptionPreferences(QStringLiteral("Settings"));
@@ -132,6 +145,16 @@ void App::Open()
     step(QStringLiteral("bluetoothManager"), [this] { bluetooth_ = std::make_unique<bluetoothManager>(); });
     step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });
     step(QStringLiteral("menuHandlers"), [this] { registerMenuHandlers(); });
+    // Reopens the windows of the last run; the object is done once it has.
+    step(QStringLiteral("windowRestoration"), [] {
+        KLWindowRestoration reopening([](const QString& classIdentifier) -> fw::Window* {
+            if (classIdentifier != documentWindow::kHistoryWindowClass)
+                return nullptr;
+            documentWindow* window = documentWindow::makeMainWindow();
+            window->setMenuBar(&MainMenuBar::instance());
+            return window;
+        });
+    });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
 }
 
@@ -188,6 +211,11 @@ void App::registerMenuHandlers()
 
 void App::NewDocument()
 {
+    // The windows of the last run were reopened instead.
+    if (KLWindowRestoration::status == KLWindowRestoration::statusValue::reopened) {
+        KLWindowRestoration::status = KLWindowRestoration::statusValue::idle;
+        return;
+    }
     if (!tracker_ || mainWindow_)
         return;
     showMainWindow();
@@ -195,10 +223,8 @@ void App::NewDocument()
 
 fw::Window* App::makeMainWindow()
 {
-    auto* window = fw::Window::create<fw::Window>();
+    documentWindow* window = documentWindow::makeMainWindow();
     window->setMenuBar(&MainMenuBar::instance());
-    window->setWindowTitle(KIV::infoLocalizedAppName(kit::application()));
-    window->resize(800, 500);
     return window;
 }
 
@@ -318,8 +344,11 @@ void App::OpenDocument(const QFileInfo& file)
     window->setMenuBar(&MainMenuBar::instance());
     ns::Ref<ns::Document> document = KIV::NSDocumentCreateFromFolderItem(target);
     KIV::setNSDocument(*window, document.get());
-    KIV::NSDocumentAddToRecentItems(document.get());
-    if (fw::Window* front = frontDocumentWindow())
+    if (KLWindowRestoration::status != KLWindowRestoration::statusValue::restoring)
+        KIV::NSDocumentAddToRecentItems(document.get());
+    // Where it stood at the last run, else beside the front document window.
+    fw::Window* front = frontDocumentWindow();
+    if (!KLWindowRestoration::restoreWindowData(*window, target) && front)
         window->move(front->pos() + QPoint(10, 10));
     KIV::showWhenReady(*window);
 }
@@ -335,6 +364,8 @@ fw::Window* App::frontDocumentWindow() const
 
 bool App::CancelClose()
 {
+    // Quitting asks nothing here: the question belongs to the Quit command.
+    KLWindowRestoration::storeOpenWindows();
     return false;
 }
 
@@ -342,7 +373,10 @@ void App::Close() {}
 
 void App::Activate() {}
 
-void App::Deactivate() {}
+void App::Deactivate()
+{
+    KLWindowRestoration::AutoSave();
+}
 
 void App::EnableMenuItems()
 {

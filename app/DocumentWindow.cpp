@@ -1,5 +1,7 @@
 #include "app/DocumentWindow.h"
 
+#include "app/App.h"
+
 #include "fw/Database.h"
 #include "kit/FileTypeGroup1.h"
 #include "tracking/eventReport.h"
@@ -13,6 +15,21 @@ documentWindow::documentWindow()
 }
 
 documentWindow::~documentWindow() = default;
+
+documentWindow* documentWindow::makeMainWindow()
+{
+    auto* window = fw::Window::create<documentWindow>();
+    window->setWindowTitle(QStringLiteral("Nocturo"));
+    window->resize(800, 500);
+    return window;
+}
+
+void documentWindow::restoreData(const QJsonValue&, bool&)
+{
+    App* app = App::instance();
+    if (!database_ && app && !app->mainWindow())
+        app->setMainWindow(this);
+}
 
 documentWindow* documentWindow::open(const QFileInfo& file, const FileTypeGroup1::FileType& type, QString& error)
 {

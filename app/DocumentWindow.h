@@ -1,7 +1,10 @@
 #pragma once
-// The window of an opened document: a history file or an event report. It checks the
-// document as its own window will read it and shows its name; the history's calendar
-// and the report's log are drawn by the history window and the report viewer.
+// The history windows (the main window of the live history, and one per opened history
+// file) and the window of an opened event report. A document is checked as its own
+// window will read it and its name shown; the history's calendar and the report's log
+// are drawn by the history window and the report viewer. History windows are reopened at
+// the next launch.
+#include "controls/integration/KLRestorableWindow.h"
 #include "fw/ui/Window.h"
 
 #include <QFileInfo>
@@ -13,11 +16,16 @@ namespace FileTypeGroup1 {
 struct FileType;
 }
 
-class documentWindow : public fw::Window {
+class documentWindow : public fw::Window, public KLRestorableWindow {
     Q_OBJECT
 
 public:
+    static inline const QString kHistoryWindowClass = QStringLiteral("sleepHistoryViewer");
+
     ~documentWindow() override;
+
+    // A new hidden window of the live history.
+    static documentWindow* makeMainWindow();
 
     // A new hidden window for the file, or null with the reason in `error`; the file is
     // only read.
@@ -27,6 +35,13 @@ public:
     const QString& macInfo() const { return macInfo_; }
     nocturoDatabase* database() const { return database_.get(); }
     eventReport* report() const { return report_.get(); }
+
+    // History windows take part in the restoration; a reopened window without a file
+    // becomes the main window.
+    QJsonValue storeData() override { return QJsonValue(); }
+    QString classIdentifier() override { return kHistoryWindowClass; }
+    void restoreData(const QJsonValue& data, bool& cancel) override;
+    bool doNotRestore() override { return report_ != nullptr; }
 
     documentWindow();
 

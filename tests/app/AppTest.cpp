@@ -8,6 +8,7 @@
 #include "fw/UserDefaults.h"
 #include "fw/ui/ScriptedDialogs.h"
 #include "fw/ui/Window.h"
+#include "controls/integration/KLWindowRestoration.h"
 #include "kit/KIVDialogs.h"
 #include "kit/KIVFolders.h"
 #include "kit/ui/KIVDialogHost.h"
@@ -95,10 +96,10 @@ TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
 {
     App& nocturo = start();
     EXPECT_EQ(nocturo.openStepsRun(),
-              (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "preferencesCaption",
+              (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "nativePatches", "preferencesCaption",
                            "fullScreenAndAbout", "experimentalFeatures", "windowMenu", "helpItem", "appearance",
                            "sleepTracker", "systemNotifications", "bluetoothManager", "userNotificationsDelegate",
-                           "menuHandlers", "privateSystemFunctions"}));
+                           "menuHandlers", "windowRestoration", "privateSystemFunctions"}));
     ASSERT_TRUE(nocturo.tracker());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"));
     EXPECT_EQ(App::instance(), &nocturo);
@@ -298,6 +299,43 @@ TEST_F(AppTest, TheMainWindowCarriesTheMenuBarInTheLightAndTheDarkAppearance)
     QApplication::processEvents();
     EXPECT_TRUE(file->grab().save(folder + "/nocturo-file-menu.png"));
     file->hide();
+}
+
+TEST_F(AppTest, ReopensTheWindowsOfTheLastRunWhereTheyStood)
+{
+    const QString history = QDir(home.path()).filePath("Kept.sleepHistory");
+    QSize frame;
+    {
+        testsupport::HistoryFixture exported;
+        ASSERT_TRUE(QFile::copy(exported.file(), history));
+    }
+    {
+        App& nocturo = start();
+        nocturo.NewDocument();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nocturo.mainWindow() && nocturo.mainWindow()->isVisible(); }));
+        nocturo.mainWindow()->setGeometry(120, 140, 700, 450);
+        frame = nocturo.mainWindow()->frameGeometry().size();
+        nocturo.OpenDocument(QFileInfo(history));
+        nocturo.Deactivate();
+        for (fw::Window* window : fw::Window::openWindows())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+    }
+    ASSERT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/KLWindowRestoration.json"));
+
+    App& nocturo = start();
+    EXPECT_EQ(KLWindowRestoration::status, KLWindowRestoration::statusValue::reopened);
+    nocturo.NewDocument();
+    EXPECT_EQ(KLWindowRestoration::status, KLWindowRestoration::statusValue::idle)
+        << "no second main window after the reopening";
+    ASSERT_TRUE(nocturo.mainWindow());
+    EXPECT_EQ(nocturo.mainWindow()->frameGeometry().size(), frame);
+    int files = 0;
+    for (fw::Window* window : fw::Window::openWindows())
+        if (auto* document = dynamic_cast<documentWindow*>(window); document && document->database())
+            files += document->windowTitle() == QStringLiteral("Kept.sleepHistory");
+    EXPECT_EQ(files, 1);
 }
 
 TEST_F(AppTest, QuitAsksUnlessToldNotToAndOffersPowerNapOnAppleSilicon)
