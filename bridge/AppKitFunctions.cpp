@@ -61,6 +61,40 @@ ns::Ref<ns::Color> NSColor_destructiveLabelDarkVariant()
     return ns::Color::system(QStringLiteral("systemRedColor"));
 }
 
+namespace {
+
+ns::Ref<ns::Color> appearanceColor(const QObject* view, const QColor& light, const QColor& dark)
+{
+    return ns::Color::fromQColor(NSAppearance_isDark(NSAppearance_of(view)) ? dark : light);
+}
+
+}
+
+ns::Ref<ns::Color> NSColor_textBackgroundColor(const QObject* view)
+{
+    return appearanceColor(view, QColor(255, 255, 255), QColor(30, 30, 30));
+}
+
+ns::Ref<ns::Color> NSColor_placeholderTextColor(const QObject* view)
+{
+    return appearanceColor(view, QColor(0, 0, 0, 63), QColor(255, 255, 255, 63));
+}
+
+ns::Ref<ns::Color> NSColor_controlTextColor(const QObject* view)
+{
+    return appearanceColor(view, QColor(0, 0, 0, 217), QColor(255, 255, 255, 217));
+}
+
+ns::Ref<ns::Color> NSColor_selectedControlColor(const QObject* view)
+{
+    return appearanceColor(view, QColor(179, 215, 255), QColor(63, 99, 139));
+}
+
+ns::Ref<ns::Color> NSColor_shadowColor(const QObject* view)
+{
+    return appearanceColor(view, QColor(0, 0, 0), QColor(0, 0, 0));
+}
+
 QString NSFont_systemFontName(const QString& weightName, float size, bool monospacedDigits)
 {
     Q_UNUSED(weightName);

@@ -26,6 +26,16 @@ ns::Ref<ns::Array> NSColor_alternatingContentBackgroundColors();
 ns::Ref<ns::Color> NSColor_selectedContentBackgroundColor();
 // The selection of a view that does not have the focus.
 ns::Ref<ns::Color> NSColor_unemphasizedSelectedContentBackgroundColor();
+// The colours of text and controls in the appearance the view or window draws in
+// (NSAppearance_of; nil gives the application's): a text field's background, a field's
+// placeholder text, a control's text, the highlight of a selected control and the
+// shadow colour. Each answers a new colour, asked afresh at every call, so a change of
+// appearance shows at the next drawing.
+ns::Ref<ns::Color> NSColor_textBackgroundColor(const QObject* view = nullptr);
+ns::Ref<ns::Color> NSColor_placeholderTextColor(const QObject* view = nullptr);
+ns::Ref<ns::Color> NSColor_controlTextColor(const QObject* view = nullptr);
+ns::Ref<ns::Color> NSColor_selectedControlColor(const QObject* view = nullptr);
+ns::Ref<ns::Color> NSColor_shadowColor(const QObject* view = nullptr);
 // The text colour of a destructive menu item in a dark appearance: (1, 140/255,
 // 129/255) from macOS 11, the system red before.
 ns::Ref<ns::Color> NSColor_destructiveLabelDarkVariant();

@@ -1,4 +1,5 @@
 #include "fw/Scheduler.h"
+#include "fw/ui/CheckBox.h"
 #include "fw/ui/ImageWell.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
@@ -27,6 +28,7 @@ TEST(Controls, CaptionsShowADoubledAmpersandAsOneAndTakeNoMnemonic)
     QWidget window;
     fw::Label label(&window);
     fw::PushButton button(&window);
+    fw::CheckBox box(&window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         label.setText(c.caption);
@@ -37,6 +39,10 @@ TEST(Controls, CaptionsShowADoubledAmpersandAsOneAndTakeNoMnemonic)
         // Qt draws a button's "&&" as "&" and takes a single "&" as a mnemonic.
         EXPECT_EQ(QString(button.QPushButton::text()).replace("&&", "&"), c.shown);
         EXPECT_TRUE(button.shortcut().isEmpty());
+        box.setText(c.caption);
+        EXPECT_EQ(box.text(), c.caption);
+        EXPECT_EQ(QString(box.QCheckBox::text()).replace("&&", "&"), c.shown);
+        EXPECT_TRUE(box.shortcut().isEmpty());
     }
 }
 
@@ -72,6 +78,32 @@ TEST(Controls, PushButtonRaisesItsActionAndReportsWhatTheActionThrows)
     fw::setUnhandledExceptionHandler({});
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(reported, std::vector<std::string>{"no history"});
+}
+
+TEST(Controls, CheckBoxRaisesItsActionOnEveryChangeOfValueAndReportsWhatItThrows)
+{
+    std::vector<std::string> reported;
+    fw::setUnhandledExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported.emplace_back(e.what());
+        }
+    });
+    QWidget window;
+    fw::CheckBox box(&window);
+    std::vector<bool> seen;
+    box.ActionHandler = [&] { seen.push_back(box.Value()); };
+    EXPECT_FALSE(box.Value());
+    box.click();
+    box.setValue(false);
+    box.setValue(false);  // no change, no Action
+    box.ActionHandler = [] { throw std::runtime_error("no setting"); };
+    box.setValue(true);
+    fw::setUnhandledExceptionHandler({});
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reported, std::vector<std::string>{"no setting"});
+    EXPECT_TRUE(box.Value()) << "a failing Action leaves the value as set";
 }
 
 TEST(Controls, ImageWellScalesItsPictureProportionallyIntoItsBoundsAndCentresIt)

@@ -1,0 +1,27 @@
+#include "fw/ui/CheckBox.h"
+
+#include "fw/Scheduler.h"
+#include "fw/ui/Caption.h"
+
+namespace fw {
+
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent), Control(static_cast<QWidget&>(*this))
+{
+    QObject::connect(this, &QCheckBox::toggled, this, [this] {
+        if (!ActionHandler)
+            return;
+        try {
+            ActionHandler();
+        } catch (...) {
+            reportUnhandledException(std::current_exception());
+        }
+    });
+}
+
+void CheckBox::setText(const QString& caption)
+{
+    caption_ = caption;
+    QCheckBox::setText(mnemonicFreeText(caption));
+}
+
+}
