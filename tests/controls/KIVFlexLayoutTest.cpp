@@ -4,7 +4,7 @@
 
 namespace {
 
-using Places = std::vector<std::optional<QPoint>>;
+using FlexPlaces = std::vector<std::optional<QPoint>>;
 
 struct FlexLayoutCase {
     const char* name;
@@ -14,7 +14,7 @@ struct FlexLayoutCase {
     Foundation::NSEdgeInsets insets;
     Foundation::NSPoint gap;
     std::vector<KIVFlexLayoutItem> items;
-    Places places;
+    FlexPlaces places;
     qint64 contentHeight;
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Cell = KIVSimpleList::cellContainer;
+using SimpleListCell = KIVSimpleList::cellContainer;
 
 // A list that notes every area it asks to repaint.
 class WatchedSimpleList : public KIVSimpleList {
@@ -73,12 +73,12 @@ TEST_F(KIVSimpleListTest, CellsAreAddedWhereTheirNeighboursStandAndRemovedAtOnce
     EXPECT_EQ(list->listCount(), -1);
     list->appendCell(QStringLiteral("a"));
     EXPECT_EQ(list->listCount(), 0);
-    EXPECT_EQ(list->cellDimensions(0), (Cell{6, 4, 190, 20, 0}));
+    EXPECT_EQ(list->cellDimensions(0), (SimpleListCell{6, 4, 190, 20, 0}));
     list->cellHeight = 25;
     list->appendCell(QStringLiteral("b"));
-    EXPECT_EQ(list->cellDimensions(1), (Cell{6, 29, 190, 25, 0}));
+    EXPECT_EQ(list->cellDimensions(1), (SimpleListCell{6, 29, 190, 25, 0}));
     list->insertCell(1, QStringLiteral("c"));
-    EXPECT_EQ(list->cellDimensions(1), (Cell{6, 4, 190, 25, 0}));
+    EXPECT_EQ(list->cellDimensions(1), (SimpleListCell{6, 4, 190, 25, 0}));
     EXPECT_EQ(list->lastAddedCellIndex, 1);
     list->insertCell(3, QStringLiteral("d"));
     EXPECT_EQ(list->cellTag(3), QStringLiteral("d"));
@@ -120,7 +120,7 @@ TEST_F(KIVSimpleListTest, AnAnimatedLayoutSlidesCellsDownUnderAnInsertedOne)
     list->insertCell(0, QStringLiteral("new"));
     list->updateLayout(true);
     ASSERT_TRUE(list->isAnimating());
-    const Cell startOfSecond = list->cellDimensions(1);
+    const SimpleListCell startOfSecond = list->cellDimensions(1);
     EXPECT_EQ(startOfSecond.top, 4);
 
     clock.advance(80);
@@ -133,8 +133,8 @@ TEST_F(KIVSimpleListTest, AnAnimatedLayoutSlidesCellsDownUnderAnInsertedOne)
         EXPECT_NE(area, list->rect()) << "a run repaints only what it touches";
 
     finishRun();
-    EXPECT_EQ(list->cellDimensions(1), (Cell{6, 24, 190, 20, 0}));
-    EXPECT_EQ(list->cellDimensions(2), (Cell{6, 44, 190, 20, 0}));
+    EXPECT_EQ(list->cellDimensions(1), (SimpleListCell{6, 24, 190, 20, 0}));
+    EXPECT_EQ(list->cellDimensions(2), (SimpleListCell{6, 44, 190, 20, 0}));
     ASSERT_EQ(completedTags.size(), 1u);
     EXPECT_EQ(completedTags[0], QVariantList{QStringLiteral("refresh")});
     EXPECT_TRUE(list->animationTags.isEmpty());
@@ -278,14 +278,14 @@ TEST_F(KIVSimpleListTest, PaintOffersCellsAndEmptyRowsDownToTheBottom)
     };
     std::vector<Offer> offers;
     double textYSeen = 0;
-    list->drawCell = [&](KIVSimpleList&, fw::Graphics& g, qint64 index, Cell cell, const QVariant&, double textX,
+    list->drawCell = [&](KIVSimpleList&, fw::Graphics& g, qint64 index, SimpleListCell cell, const QVariant&, double textX,
                          double textY) {
         EXPECT_EQ(textX, 4);
         textYSeen = textY;
         offers.push_back({false, index, cell.top, g.DrawingColor().toQColor()});
         g.setDrawingColor(fw::Color::fromQColor(QColor(255, 0, 0)));
     };
-    list->drawEmptyCell = [&](KIVSimpleList&, fw::Graphics& g, qint64 index, Cell cell, double, double) {
+    list->drawEmptyCell = [&](KIVSimpleList&, fw::Graphics& g, qint64 index, SimpleListCell cell, double, double) {
         offers.push_back({true, index, cell.top, g.DrawingColor().toQColor()});
         g.setDrawingColor(fw::Color::fromQColor(QColor(255, 0, 0)));
     };
@@ -317,7 +317,7 @@ TEST_F(KIVSimpleListTest, PaintOffersCellsAndEmptyRowsDownToTheBottom)
 TEST_F(KIVSimpleListTest, RowsOfNoHeightDoNotHangThePaint)
 {
     int emptyRows = 0;
-    list->drawEmptyCell = [&](KIVSimpleList&, fw::Graphics&, qint64, Cell, double, double) { ++emptyRows; };
+    list->drawEmptyCell = [&](KIVSimpleList&, fw::Graphics&, qint64, SimpleListCell, double, double) { ++emptyRows; };
     list->cellHeight = 0;
     list->grab();
     EXPECT_EQ(emptyRows, 0);
@@ -325,7 +325,7 @@ TEST_F(KIVSimpleListTest, RowsOfNoHeightDoNotHangThePaint)
 
 TEST_F(KIVSimpleListTest, ScreenshotMidSlide)
 {
-    list->drawCell = [](KIVSimpleList&, fw::Graphics& g, qint64 index, Cell cell, const QVariant& value, double textX,
+    list->drawCell = [](KIVSimpleList&, fw::Graphics& g, qint64 index, SimpleListCell cell, const QVariant& value, double textX,
                         double textY) {
         g.setTransparency(cell.transparency);
         g.setDrawingColor(fw::Color::fromQColor(index % 2 ? QColor(225, 232, 245) : QColor(245, 245, 245)));
