@@ -93,6 +93,12 @@ KLWallpaperConcealer::~KLWallpaperConcealer()
         mToolbarBackgroundView = nullptr;
     }
     klNotificationCenter::stopListening(this);
+    // A concealer destroyed without its Close (its window deleted outright) must not leave
+    // an entry that a later window at the same address would find.
+    NSObjectToHostMap* map = forwardingMap();
+    if (map->lastItem && map->lastItem->ref == this)
+        map->lastItem.reset();
+    map->unregisterViaWeakRef(this);
 }
 
 void KLWallpaperConcealer::Open()
@@ -103,7 +109,11 @@ void KLWallpaperConcealer::Open()
 
 void KLWallpaperConcealer::Close()
 {
-    forwardingMap()->unregister(registeredWindow_.data());
+    NSObjectToHostMap* map = forwardingMap();
+    map->unregister(registeredWindow_.data());
+    // The last hit would otherwise still lead a later notification of this window here.
+    if (map->lastItem && map->lastItem->pointer == quintptr(registeredWindow_.data()))
+        map->lastItem.reset();
 }
 
 bool KLWallpaperConcealer::concealmentActive()
