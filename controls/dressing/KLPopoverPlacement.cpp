@@ -53,7 +53,8 @@ Result place(const QRect& anchor, const QSize& contentSize, int preferredEdge, c
     Result result;
     result.edge = edge;
     QPoint topLeft;
-    const QPoint centre = anchor.center();
+    // The middle of the anchor, rounding up: a 100-point anchor at 400 has its middle at 450.
+    const QPoint centre(anchor.left() + anchor.width() / 2, anchor.top() + anchor.height() / 2);
     if (isHorizontal(edge)) {
         topLeft.setX(edge == MinX ? anchor.left() - frameSize.width() : anchor.right() + 1);
         topLeft.setY(clampInto(centre.y() - frameSize.height() / 2, frameSize.height(), screen.top(), screen.bottom()));
