@@ -4,6 +4,7 @@
 #include "fw/ui/PushButton.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 
 namespace {
@@ -13,7 +14,9 @@ public:
     RecordingPopover()
     {
         resize(180, 90);
-        setStyleSheet(QStringLiteral("background: transparent"));
+        auto* text = new QLabel(QStringLiteral("Dark wake at 03:12\nWake reason: RTC"), this);
+        text->setTextFormat(Qt::PlainText);
+        text->setGeometry(16, 16, 150, 60);
     }
     bool keyDown(const QString& key) override
     {
