@@ -24,7 +24,8 @@ inline NSTextAlignment NSTextAlignment_right() { return NSTextAlignmentRight; }
 // The alternating row backgrounds (base, then alternate base).
 ns::Ref<ns::Array> NSColor_alternatingContentBackgroundColors();
 ns::Ref<ns::Color> NSColor_selectedContentBackgroundColor();
-// The selection of a view that does not have the focus.
+// The selection of a view that does not have the focus: the palette's inactive
+// highlight, or a neutral grey when the palette has one highlight for both.
 ns::Ref<ns::Color> NSColor_unemphasizedSelectedContentBackgroundColor();
 // The text colour of a destructive menu item in a dark appearance: (1, 140/255,
 // 129/255) from macOS 11, the system red before.

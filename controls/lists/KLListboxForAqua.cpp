@@ -804,6 +804,14 @@ bool KLListboxForAqua::Event_CellTextPaint(fw::Graphics& g, int row, int column,
     return true;
 }
 
+void KLListboxForAqua::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The row boxes show the selection; the framework's own highlight stays clear.
+    QStyleOptionViewItem clear = option;
+    clear.palette.setBrush(QPalette::Highlight, Qt::transparent);
+    fw::ListBox::drawRow(painter, clear, index);
+}
+
 void KLListboxForAqua::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
     if (index.parent().isValid() || !model()->hasChildren(index)) {
