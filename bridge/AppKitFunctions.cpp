@@ -51,7 +51,14 @@ ns::Ref<ns::Color> NSColor_selectedContentBackgroundColor()
 
 ns::Ref<ns::Color> NSColor_unemphasizedSelectedContentBackgroundColor()
 {
-    return ns::Color::fromQColor(palette().color(QPalette::Inactive, QPalette::Highlight));
+    const QPalette p = palette();
+    const QColor inactive = p.color(QPalette::Inactive, QPalette::Highlight);
+    if (inactive != p.color(QPalette::Active, QPalette::Highlight))
+        return ns::Color::fromQColor(inactive);
+    // A palette that keeps one highlight for both gets the system's neutral grey, so a
+    // selection without the focus still looks different from one with it.
+    const bool dark = p.color(QPalette::Active, QPalette::Base).lightness() < 128;
+    return ns::Color::fromQColor(dark ? QColor(70, 70, 70) : QColor(220, 220, 220));
 }
 
 ns::Ref<ns::Color> NSColor_destructiveLabelDarkVariant()

@@ -24,7 +24,8 @@ inline NSTextAlignment NSTextAlignment_right() { return NSTextAlignmentRight; }
 // The alternating row backgrounds (base, then alternate base).
 ns::Ref<ns::Array> NSColor_alternatingContentBackgroundColors();
 ns::Ref<ns::Color> NSColor_selectedContentBackgroundColor();
-// The selection of a view that does not have the focus.
+// The selection of a view that does not have the focus: the palette's inactive
+// highlight, or a neutral grey when the palette has one highlight for both.
 ns::Ref<ns::Color> NSColor_unemphasizedSelectedContentBackgroundColor();
 // The colours of text and controls in the appearance the view or window draws in
 // (NSAppearance_of; nil gives the application's): a text field's background, a field's
