@@ -118,4 +118,18 @@ void CancelCallLater(Scheduler::Id id);
 void setUnhandledExceptionHandler(std::function<void(std::exception_ptr)> handler);
 void reportUnhandledException(std::exception_ptr error);
 
+// Raises a control's event: calls the handler when one is set, and hands an exception
+// that leaves it to reportUnhandledException, as the framework does for every event.
+template <class Handler, class... Args>
+void raiseEvent(const Handler& handler, Args&&... args)
+{
+    if (!handler)
+        return;
+    try {
+        handler(std::forward<Args>(args)...);
+    } catch (...) {
+        reportUnhandledException(std::current_exception());
+    }
+}
+
 }

@@ -7,15 +7,7 @@ namespace fw {
 
 CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent), Control(static_cast<QWidget&>(*this))
 {
-    QObject::connect(this, &QCheckBox::toggled, this, [this] {
-        if (!ActionHandler)
-            return;
-        try {
-            ActionHandler();
-        } catch (...) {
-            reportUnhandledException(std::current_exception());
-        }
-    });
+    QObject::connect(this, &QCheckBox::toggled, this, [this] { raiseEvent(ActionHandler); });
 }
 
 void CheckBox::setText(const QString& caption)

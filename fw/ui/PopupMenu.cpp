@@ -10,15 +10,7 @@ namespace fw {
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent), Control(static_cast<QWidget&>(*this))
 {
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!ChangeHandler)
-            return;
-        try {
-            ChangeHandler();
-        } catch (...) {
-            reportUnhandledException(std::current_exception());
-        }
-    });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { raiseEvent(ChangeHandler); });
 }
 
 void PopupMenu::AddRow(const QString& text, const QVariant& tag)

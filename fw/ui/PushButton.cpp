@@ -8,15 +8,7 @@ namespace fw {
 PushButton::PushButton(QWidget* parent) : QPushButton(parent), Control(static_cast<QWidget&>(*this))
 {
     setAutoDefault(false);
-    QObject::connect(this, &QPushButton::clicked, this, [this] {
-        if (!ActionHandler)
-            return;
-        try {
-            ActionHandler();
-        } catch (...) {
-            reportUnhandledException(std::current_exception());
-        }
-    });
+    QObject::connect(this, &QPushButton::clicked, this, [this] { raiseEvent(ActionHandler); });
 }
 
 void PushButton::setText(const QString& caption)

@@ -63,15 +63,7 @@ QAction* Toolbar::oldItemForItemIdentifier(const QString& identifier, bool willB
     auto* action = new QAction(found->icon, found->caption, this);
     action->setObjectName(identifier);
     const QString name = identifier;
-    connect(action, &QAction::triggered, this, [this, name] {
-        if (!ActionHandler)
-            return;
-        try {
-            ActionHandler(name);
-        } catch (...) {
-            reportUnhandledException(std::current_exception());
-        }
-    });
+    connect(action, &QAction::triggered, this, [this, name] { raiseEvent(ActionHandler, name); });
     return action;
 }
 

@@ -13,6 +13,7 @@
 #include "fw/ui/MainMenuBar.h"
 #include "fw/ui/TextArea.h"
 #include "fw/ui/Window.h"
+#include "support/LogLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,25 +52,6 @@ private:
     static QStringList schemes() { return {QStringLiteral("http"), QStringLiteral("https")}; }
 };
 
-// Records what the system log receives while it lives.
-class LogRecorder {
-public:
-    LogRecorder() { previous_ = qInstallMessageHandler(&LogRecorder::record); }
-    ~LogRecorder()
-    {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    static QStringList& lines()
-    {
-        static QStringList recorded;
-        return recorded;
-    }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-    QtMessageHandler previous_ = nullptr;
-};
 
 // The application light or dark for the scope, light again afterwards.
 class AppearanceScope {
@@ -163,7 +145,7 @@ TEST(KIVTextViews, NSAttributedStringTakesTheGivenAttributesOnly)
     centred->setAlignment(AppKit::NSTextAlignmentRight);
     EXPECT_EQ(made->paragraphStyle()->alignment(), AppKit::NSTextAlignmentCenter);
 
-    LogRecorder log;
+    LogLines log;
     EXPECT_FALSE(KIV::NSAttributedString(QStringLiteral("x"), nullptr, red.get(), nullptr));
     EXPECT_EQ(log.lines(), QStringList{"KIV.NSAttributedString inNSFont = nil"});
 }

@@ -16,6 +16,7 @@
 #include "fw/ui/TextArea.h"
 #include "fw/ui/Window.h"
 #include "support/TempHome.h"
+#include "support/LogLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,25 +31,6 @@
 
 namespace {
 
-// Records what the system log receives while it lives.
-class LogLines {
-public:
-    LogLines() { previous_ = qInstallMessageHandler(&LogLines::record); }
-    ~LogLines()
-    {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    static QStringList& lines()
-    {
-        static QStringList recorded;
-        return recorded;
-    }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-    QtMessageHandler previous_ = nullptr;
-};
 
 class RecordingListener : public QObject, public klNotificationListener {
 public:

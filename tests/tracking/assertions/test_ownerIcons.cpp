@@ -1,6 +1,6 @@
 #include "tracking/assertions/pmAssertionManagement.h"
 
-#include "tracking/LogLines.h"
+#include "support/LogLines.h"
 #include "kit/KIVSystem.h"
 #include "support/TempHome.h"
 

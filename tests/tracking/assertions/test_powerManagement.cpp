@@ -1,6 +1,6 @@
 #include "tracking/assertions/powerManagement.h"
 
-#include "tracking/LogLines.h"
+#include "support/LogLines.h"
 #include "kit/KIVSystem.h"
 #include "platform/FakeMac.h"
 

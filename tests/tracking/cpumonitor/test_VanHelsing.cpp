@@ -1,6 +1,6 @@
 #include "tracking/cpumonitor/VanHelsing.h"
 
-#include "tracking/LogLines.h"
+#include "support/LogLines.h"
 #include "tracking/cpumonitor/DesktopEntries.h"
 #include "fw/Shell.h"
 #include "platform/RunningApplications.h"
