@@ -93,6 +93,7 @@ void KLGaugeBase::Open()
     cutoutRadius = arc.cutoutRadius;
     mflatStyle = gaugeDefaults()->boolForKey(kFlatStyleKey);
     klNotificationCenter::listen(this, {kStyleChangedMessage});
+    isOpen = true;
     opened();
 }
 
@@ -103,6 +104,7 @@ void KLGaugeBase::opened()
 
 void KLGaugeBase::Close()
 {
+    isOpen = false;
     cutoutPath.reset();
     HostCanvasDelegates::unregisterCanvas(this);
     klNotificationCenter::stopListening(this);
@@ -111,9 +113,10 @@ void KLGaugeBase::Close()
 
 void KLGaugeBase::makeBackground()
 {
+    // Before Open the gauge has no layout to build for (hosts set values at creation).
     const double w = width();
     const double h = height();
-    if (w <= 0 || h <= 0)
+    if (!isOpen || w <= 0 || h <= 0)
         return;
     QImage image = transparentImage(w, h, devicePixelRatioF());
     if (image.isNull())

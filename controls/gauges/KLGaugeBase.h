@@ -79,7 +79,7 @@ protected:
     virtual void paintBackground(QPainter& g) { (void)g; }
     // At every paint, over the background and under the gloss, cutout and caption.
     virtual void paintForeground(QPainter& g) { (void)g; }
-    // Rebuilds the background image now (nothing while the gauge has no area).
+    // Rebuilds the background image now (nothing before Open or while the gauge has no area).
     virtual void makeBackground();
     // Drops the background image and repaints; the next paint rebuilds it.
     void dropBackground();
@@ -116,4 +116,5 @@ private:
     QString mlabel;
     double mangleRange = 50;
     std::optional<QPainterPath> cutoutPath;
+    bool isOpen = false;
 };
