@@ -3,8 +3,8 @@
 // program, the menu commands that belong to no window, and quitting. It owns the sleep
 // tracker and the Bluetooth manager for the life of the process.
 #include "app/DockBadge.h"
-#include "bridge/klNotificationListener.h"
-#include "bridge/userNotifications.h"
+#include "bridge/messaging/klNotificationListener.h"
+#include "bridge/messaging/userNotifications.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
 #include "kit/ApplicationInfo.h"

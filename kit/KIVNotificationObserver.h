@@ -7,7 +7,7 @@
 //
 // The native method takes no lock on the queue, so only names that are posted on the
 // main thread may be subscribed.
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "tracking/sessionTracker.h"
 
 #include "bridge/Foundation.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsValues.h"
-#include "bridge/userNotifications.h"
+#include "bridge/messaging/userNotifications.h"
 #include "fw/Scheduler.h"
 #include "fw/Thread.h"
 #include "fw/UserDefaults.h"

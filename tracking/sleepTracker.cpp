@@ -1,8 +1,8 @@
 #include "tracking/sleepTracker.h"
 
-#include "bridge/KLNotificationObserver.h"
-#include "bridge/klNotificationCenter.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/KLNotificationObserver.h"
+#include "bridge/messaging/klNotificationCenter.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "bridge/nsVariant.h"
 #include "fw/Scheduler.h"
 #include "kit/KIVSystem.h"

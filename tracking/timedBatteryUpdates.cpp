@@ -1,6 +1,6 @@
 // The sleep tracker's timed battery updates: after a wake whose battery readings were
 // not yet valid, the session's stored "after" values are read again and corrected.
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "kit/KIVSystem.h"
 #include "tracking/batteryUpdateTimer.h"
 #include "tracking/powerSourceReadings.h"

@@ -3,7 +3,7 @@
 // object, as a rule a view, posts to the default notification centre. Deliveries are
 // routed by the notification's object: an object is served by the first control that
 // registered it, as long as that control is open.
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "fw/ui/Control.h"
 
 #include <QString>

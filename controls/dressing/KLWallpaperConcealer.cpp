@@ -1,8 +1,8 @@
 #include "controls/dressing/KLWallpaperConcealer.h"
 
 #include "bridge/Foundation.h"
-#include "bridge/klNotificationCenter.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/klNotificationCenter.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/Scheduler.h"
 #include "fw/Text.h"

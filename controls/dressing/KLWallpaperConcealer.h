@@ -11,8 +11,8 @@
 #include "controls/dressing/KLWindowDressing.h"
 
 #include "bridge/NSObjectToHostMap.h"
-#include "bridge/klNotificationListener.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/klNotificationListener.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "bridge/nsAppKit.h"
 #include "fw/ui/Control.h"
 

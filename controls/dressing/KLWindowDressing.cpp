@@ -3,7 +3,7 @@
 #include "bridge/AppKitFunctions.h"
 #include "bridge/Foundation.h"
 #include "bridge/Log.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 
 #include <QApplication>
 #include <QEvent>

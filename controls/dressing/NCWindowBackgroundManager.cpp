@@ -1,9 +1,9 @@
 #include "controls/dressing/NCWindowBackgroundManager.h"
 
 #include "bridge/Foundation.h"
-#include "bridge/KLKeyValueObserver.h"
-#include "bridge/KLNotificationObserver.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/KLKeyValueObserver.h"
+#include "bridge/messaging/KLNotificationObserver.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/Text.h"
 #include "fw/ui/Graphics.h"

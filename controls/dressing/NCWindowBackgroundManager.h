@@ -11,7 +11,7 @@
 // change with "NCWindowBackgroundManager.mode-changed" to every manager.
 #include "controls/dressing/KLWindowDressing.h"
 
-#include "bridge/klNotificationListener.h"
+#include "bridge/messaging/klNotificationListener.h"
 #include "bridge/nsAppKit.h"
 #include "fw/ui/Control.h"
 

@@ -1,7 +1,7 @@
 #include "controls/gauges/KLGaugeBase.h"
 
 #include "bridge/Foundation.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "controls/gauges/KLGaugeGeometry.h"
 #include "controls/gauges/KLGaugeShadow.h"

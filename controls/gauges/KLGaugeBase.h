@@ -9,7 +9,7 @@
 // The cache is rebuilt only when the view's appearance or backing scale changes, the
 // program-wide flat style changes ("KLGaugeBase.styleHaschanged"), or a subclass asks.
 // The gauge is laid out for the size it has at Open. Main thread only.
-#include "bridge/klNotificationListener.h"
+#include "bridge/messaging/klNotificationListener.h"
 #include "controls/gauges/onScreenLabel.h"
 #include "controls/integration/HostCanvasDelegates.h"
 #include "fw/ui/Canvas.h"

@@ -2,7 +2,7 @@
 
 #include "bridge/Foundation.h"
 #include "bridge/NSObjectToHostMap.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "bridge/nsObject.h"
 #include "fw/ui/Scroller.h"
 #include "kit/KIVNotificationObserver.h"

@@ -2,7 +2,7 @@
 
 #include "bridge/AppKit.h"
 #include "bridge/AppKitFunctions.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsCollections.h"
 #include "controls/animation/KLAnimationContext.h"
 #include "controls/animation/KLControlAnimator.h"

@@ -7,7 +7,7 @@
 // in the row. The framework events it handles itself reach the owner as the class's own
 // events (the handlers below); all others (Change, double click, keys) are the list
 // box's own. Main thread only.
-#include "bridge/klNotificationListener.h"
+#include "bridge/messaging/klNotificationListener.h"
 #include "controls/integration/NSScroller.h"
 #include "controls/lists/KLListboxForAquaGeometry.h"
 #include "fw/Scheduler.h"

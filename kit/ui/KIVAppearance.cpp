@@ -1,7 +1,7 @@
 #include "kit/ui/KIVAppearance.h"
 
 #include "bridge/AppKitFunctions.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "kit/KIVSystem.h"
 

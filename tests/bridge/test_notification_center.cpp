@@ -1,6 +1,6 @@
 #include "bridge/OSObject.h"
-#include "bridge/klNotificationCenter.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/klNotificationCenter.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "fw/Scheduler.h"
 #include "fw/Thread.h"
 #include "LogCapture.h"

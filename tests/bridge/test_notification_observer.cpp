@@ -1,5 +1,5 @@
-#include "bridge/KLNotificationObserver.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/KLNotificationObserver.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "bridge/nsAppKit.h"
 #include "bridge/nsSystem.h"
 #include "platform/WorkspaceNotifications.h"

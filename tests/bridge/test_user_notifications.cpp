@@ -1,4 +1,4 @@
-#include "bridge/userNotifications.h"
+#include "bridge/messaging/userNotifications.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the record info panel and the overview panel configure them, probes that open up the
 // gauges' cached state and count background builds, a temporary home for the user
 // defaults, a manual clock for the notification centre, and screenshots.
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "controls/gauges/KLDailyAverageGauge.h"
 #include "controls/gauges/KLGaugeInsomnia.h"

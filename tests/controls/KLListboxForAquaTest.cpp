@@ -1,7 +1,7 @@
 #include "controls/lists/KLListboxForAqua.h"
 
 #include "bridge/AppKitFunctions.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsObject.h"
 #include "controls/integration/HostListBoxHacker.h"
 #include "fw/Scheduler.h"

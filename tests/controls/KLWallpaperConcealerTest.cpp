@@ -2,7 +2,7 @@
 
 #include "KLWindowDressingFixture.h"
 #include "bridge/Foundation.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "kit/ui/KIVAppearance.h"
 
 #include <QtMessageHandler>

@@ -7,7 +7,7 @@
 #include "controls/dressing/NCWindowBackgroundManager.h"
 
 #include "bridge/SystemVersion.h"
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/Scheduler.h"
 #include "fw/ui/Toolbar.h"

@@ -3,7 +3,7 @@
 #include "KLWindowDressingFixture.h"
 #include "bridge/AppKitFunctions.h"
 #include "bridge/Foundation.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "kit/ui/KIVAppearance.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "bridge/Foundation.h"
-#include "bridge/nsUserNotifications.h"
+#include "bridge/messaging/nsUserNotifications.h"
 #include "bridge/nsVariant.h"
 #include "kit/KIVFolders.h"
 #include "platform/InstallSimulatedMac.h"

@@ -4,8 +4,8 @@
 #include "trackingTestSupport.h"
 
 #include "bridge/Foundation.h"
-#include "bridge/klNotificationCenter.h"
-#include "bridge/nsUserNotifications.h"
+#include "bridge/messaging/klNotificationCenter.h"
+#include "bridge/messaging/nsUserNotifications.h"
 #include "bridge/nsVariant.h"
 #include "fw/Scheduler.h"
 #include "fw/Shell.h"

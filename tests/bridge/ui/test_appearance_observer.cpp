@@ -1,4 +1,4 @@
-#include "bridge/KLKeyValueObserver.h"
+#include "bridge/messaging/KLKeyValueObserver.h"
 
 #include <QApplication>
 #include <QPalette>

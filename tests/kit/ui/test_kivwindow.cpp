@@ -4,7 +4,7 @@
 #include "kit/ui/KIVMenus.h"
 #include "kit/ui/KIVWindowHelpers.h"
 
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/Scheduler.h"
 #include "fw/ui/Application.h"

@@ -1,7 +1,7 @@
 #include "tracking/cpumonitor/ui/ProcessCPUUsage.h"
 
-#include "bridge/KLNotificationObserver.h"
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/KLNotificationObserver.h"
+#include "bridge/messaging/nsNotifications.h"
 #include "fw/Format.h"
 #include "fw/Scheduler.h"
 #include "fw/UserDefaults.h"

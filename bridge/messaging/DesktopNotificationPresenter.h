@@ -4,7 +4,7 @@
 // so that an action the desktop reports later reaches the centre's delegate with the
 // notification it was made from. Calls are asynchronous: the interface never waits on
 // the bus.
-#include "bridge/nsUserNotifications.h"
+#include "bridge/messaging/nsUserNotifications.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 
 #include "bridge/nsAppKit.h"
 #include "bridge/nsSystem.h"

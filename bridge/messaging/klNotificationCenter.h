@@ -8,7 +8,7 @@
 //
 // Values are QVariants. The queue holds them until delivery, so an object passed as a
 // std::shared_ptr stays alive at least that long; a QObject pointer is not owned.
-#include "bridge/klNotificationListener.h"
+#include "bridge/messaging/klNotificationListener.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "bridge/DesktopNotificationPresenter.h"
+#include "bridge/messaging/DesktopNotificationPresenter.h"
 
 #include "bridge/Log.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/nsKeyValueObserving.h"
+#include "bridge/messaging/nsKeyValueObserving.h"
 
 #include "bridge/Log.h"
 

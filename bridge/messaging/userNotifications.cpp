@@ -1,4 +1,4 @@
-#include "bridge/userNotifications.h"
+#include "bridge/messaging/userNotifications.h"
 
 #include "bridge/Log.h"
 #include "bridge/NSObjectToHostMap.h"

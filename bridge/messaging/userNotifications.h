@@ -4,7 +4,7 @@
 // userNotificationsDelegate and is a QObject, held weakly: a delegate call arriving after
 // it has gone is logged and answered with false.
 #include "bridge/OSObject.h"
-#include "bridge/nsUserNotifications.h"
+#include "bridge/messaging/nsUserNotifications.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "bridge/klNotificationCenter.h"
+#include "bridge/messaging/klNotificationCenter.h"
 
-#include "bridge/KLNotificationObserver.h"
+#include "bridge/messaging/KLNotificationObserver.h"
 #include "bridge/Log.h"
 #include "bridge/OSObject.h"
 #include "fw/Timer.h"

@@ -1,6 +1,6 @@
-#include "bridge/nsUserNotifications.h"
+#include "bridge/messaging/nsUserNotifications.h"
 
-#include "bridge/DesktopNotificationPresenter.h"
+#include "bridge/messaging/DesktopNotificationPresenter.h"
 #include "bridge/Log.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // observes; the native object finds its program observer again through a slot index it
 // carries, in a table of weak references shared by all observers. The observer records
 // its registrations and removes those that remain when it is destroyed.
-#include "bridge/nsKeyValueObserving.h"
+#include "bridge/messaging/nsKeyValueObserving.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "bridge/KLNotificationObserver.h"
+#include "bridge/messaging/KLNotificationObserver.h"
 
-#include "bridge/CallbackHostTable.h"
+#include "bridge/messaging/CallbackHostTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "bridge/KLKeyValueObserver.h"
+#include "bridge/messaging/KLKeyValueObserver.h"
 
-#include "bridge/CallbackHostTable.h"
+#include "bridge/messaging/CallbackHostTable.h"
 
 namespace {
 

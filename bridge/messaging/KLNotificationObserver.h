@@ -4,7 +4,7 @@
 // native object finds its program observer again through a slot index it carries, in a
 // table of weak references shared by all observers, so a delivery never keeps an
 // observer alive. Destroying the observer removes every registration it made.
-#include "bridge/nsNotifications.h"
+#include "bridge/messaging/nsNotifications.h"
 
 #include <QObject>
 #include <QString>
