@@ -216,7 +216,11 @@ void makeOpenRecent(fw::MenuItem& item)
 void makeCloseAll(fw::MenuItem& item)
 {
     registerKitHandler(item.Name(), [] {
-        for (const QPointer<fw::Window>& window : fw::Window::openWindows()) {
+        // Closing one window may take others with it.
+        QList<QPointer<fw::Window>> windows;
+        for (fw::Window* window : fw::Window::openWindows())
+            windows.append(window);
+        for (const QPointer<fw::Window>& window : windows) {
             if (window && !window->close())
                 break;
         }
