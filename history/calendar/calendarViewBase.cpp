@@ -3,7 +3,6 @@
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
 #include "kit/KIVLocalizedText.h"
-#include "kit/KIVRelativeDates.h"
 #include "kit/KIVSystem.h"
 #include "tracking/aggregatedDataObject.h"
 #include "tracking/items/shChartGroup.h"
@@ -160,7 +159,8 @@ void calendarViewBase::setSelectedItem(std::shared_ptr<shChartTimedItem> item)
 
 QString calendarViewBase::displayDateTime(const fw::Date& date)
 {
-    return KIV::abbreviatedDateShortened(date) + QStringLiteral(" at ") + date.LongTime();
+    // The chart items word their times the same way.
+    return chartDisplayDateTime(date);
 }
 
 QString calendarViewBase::kDateYesterdayCaption(const QString& language)
