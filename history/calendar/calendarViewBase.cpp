@@ -7,6 +7,7 @@
 #include "tracking/aggregatedDataObject.h"
 #include "tracking/items/shChartGroup.h"
 #include "tracking/items/shChartNote.h"
+#include "tracking/items/shChartScreenEvent.h"
 #include "tracking/items/ui/shChartLabel.h"
 
 #include <cmath>
@@ -96,7 +97,41 @@ std::shared_ptr<shChartTimedItem> calendarViewBase::findTimedItemViaRowID(qint64
 
 void calendarViewBase::makeIcons() {}
 
-void calendarViewBase::calculateDailyAverages() {}
+void calendarViewBase::calculateDailyAverages()
+{
+    if (!overviewData)
+        return;
+    constexpr int kDays = 14;
+    QList<aggregatedDataObject::Pair>& days = overviewData->dailyAverages;
+    days = QList<aggregatedDataObject::Pair>(kDays, {0.0, 0.0});
+    if (!calendarEndDate)
+        return;
+    // The period begins at 03:00 on the day before its first whole day, which is not counted.
+    const double firstDay = std::floor(calendarEndDate->TotalSeconds() / 86400) + 1;
+    const auto dayIndex = [firstDay](const shChartGroupRect& rect) { return qint64(rect.dayInTime - firstDay); };
+    for (const auto& group : screenOff) {
+        for (const shChartGroupRect& rect : group->rects) {
+            const qint64 index = dayIndex(rect);
+            if (index >= 0 && index < kDays)
+                days[index] = {days[index].first.toDouble() + rect.duration, 0.0};
+        }
+    }
+    // Every dark wake counts once, whichever list holds it; a flagged screen-off session,
+    // kept among the items of interest, counts on neither side.
+    const auto addDarkWakes = [&](const std::vector<std::shared_ptr<shChartGroup>>& groups, bool passOverSessions) {
+        for (const auto& group : groups) {
+            if (passOverSessions && dynamic_cast<const shChartScreenEvent*>(group.get()))
+                continue;
+            for (const shChartGroupRect& rect : group->rects) {
+                const qint64 index = dayIndex(rect);
+                if (index >= 0 && index < kDays)
+                    days[index] = {days[index].first, days[index].second.toDouble() + rect.duration};
+            }
+        }
+    };
+    addDarkWakes(darkWakes, false);
+    addDarkWakes(itemsOfInterest, true);
+}
 
 QImage calendarViewBase::createNoteIcon(const QString& symbolName, const QColor& tint, qint64 size)
 {
