@@ -9,6 +9,35 @@
 
 namespace bench {
 
+double secondsSince(clockType::time_point start)
+{
+    return std::chrono::duration<double>(clockType::now() - start).count();
+}
+
+configurationRecord thisMac()
+{
+    return configurationRecord::make("C02BENCH", "MacBookPro18,3 arm64", "Version 14.5 (Build 23F79)", "1.5.0 (130)",
+                                     true);
+}
+
+historyTracker::historyTracker(const QString& path, bool cleanOnConnect) : cleanOnConnect_(cleanOnConnect)
+{
+    file = path;
+}
+
+void historyTracker::connectOrFail()
+{
+    connect();
+    if (!isConnected)
+        throw std::runtime_error("the history did not connect: " + file.toStdString());
+}
+
+void historyTracker::clean()
+{
+    if (cleanOnConnect_)
+        sleepTrackerDatabase::clean();
+}
+
 namespace {
 
 const char* const kWakeReasons[] = {"EC.LidOpen", "NUB.SPMISw3IRQ rtc/Maintenance", "EC.ARPT/Magic Packet",

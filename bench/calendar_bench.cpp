@@ -20,35 +20,6 @@
 
 namespace {
 
-using calendarClock = std::chrono::steady_clock;
-
-double calendarSecondsSince(calendarClock::time_point start)
-{
-    return std::chrono::duration<double>(calendarClock::now() - start).count();
-}
-
-configurationRecord calendarBenchMac()
-{
-    return configurationRecord::make("C02BENCH", "MacBookPro18,3 arm64", "Version 14.5 (Build 23F79)", "1.5.0 (130)",
-                                     true);
-}
-
-// Leaves the generated file as the program leaves it after its first start: indexed and
-// at the current version.
-class calendarBenchTracker : public sleepTrackerDatabase {
-public:
-    explicit calendarBenchTracker(const QString& path) { file = path; }
-    void connectOrFail()
-    {
-        connect();
-        if (!isConnected)
-            throw std::runtime_error("the history did not connect: " + file.toStdString());
-    }
-
-protected:
-    configurationRecord currentConfiguration() const override { return calendarBenchMac(); }
-};
-
 nocturoDatabase& heavyMonth()
 {
     static QTemporaryDir folder;
@@ -56,8 +27,8 @@ nocturoDatabase& heavyMonth()
     if (!database.IsConnected()) {
         const QString path = folder.filePath(QStringLiteral("heavy-month.sqlite"));
         bench::writeHistory(path, {.days = 30, .darkWakesPerNight = 60, .assertionLinesPerDarkWake = 24},
-                            calendarBenchMac());
-        calendarBenchTracker(path).connectOrFail();
+                            bench::thisMac());
+        bench::historyTracker(path).connectOrFail();
         database.setDatabaseFile(path);
         database.Connect();
         database.dataVersion = nocturoDatabase::kCurrentVersion;
@@ -90,9 +61,9 @@ qint64 countPeriodRows()
 
 double countSeconds()
 {
-    const auto start = calendarClock::now();
+    const auto start = bench::clockType::now();
     benchmark::DoNotOptimize(countPeriodRows());
-    return calendarSecondsSince(start);
+    return bench::secondsSince(start);
 }
 
 // The median of a few counts after a few to warm up, once per process.
@@ -138,10 +109,10 @@ void BM_calendarLoadFourteenDays(benchmark::State& state)
     calendar.isMacBook = true;
     double total = 0;
     for (auto _ : state) {
-        const auto start = calendarClock::now();
+        const auto start = bench::clockType::now();
         calendar.showLast14Days();
         calendar.calculateDailyAverages();
-        const double seconds = calendarSecondsSince(start);
+        const double seconds = bench::secondsSince(start);
         state.SetIterationTime(seconds);
         total += seconds;
     }

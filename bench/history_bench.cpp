@@ -30,45 +30,10 @@
 
 namespace {
 
-using clockType = std::chrono::steady_clock;
-
-double secondsSince(clockType::time_point start)
-{
-    return std::chrono::duration<double>(clockType::now() - start).count();
-}
-
-configurationRecord thisMac()
-{
-    return configurationRecord::make("C02BENCH", "MacBookPro18,3 arm64", "Version 14.5 (Build 23F79)", "1.5.0 (130)",
-                                     true);
-}
-
-// The tracker's history without the tracking; the clean-up may be left to the caller.
-class historyTracker : public sleepTrackerDatabase {
-public:
-    explicit historyTracker(const QString& path, bool cleanOnConnect = true) : cleanOnConnect_(cleanOnConnect)
-    {
-        file = path;
-    }
-    void connectOrFail()
-    {
-        connect();
-        if (!isConnected)
-            throw std::runtime_error("the history did not connect: " + file.toStdString());
-    }
-    void clean() override
-    {
-        if (cleanOnConnect_)
-            sleepTrackerDatabase::clean();
-    }
-    void cleanNow() { sleepTrackerDatabase::clean(); }
-
-protected:
-    configurationRecord currentConfiguration() const override { return thisMac(); }
-
-private:
-    bool cleanOnConnect_;
-};
+using bench::clockType;
+using bench::historyTracker;
+using bench::secondsSince;
+using bench::thisMac;
 
 enum class historyKind { empty, thirtyDays, heavyThirtyDays, fiveYears };
 
