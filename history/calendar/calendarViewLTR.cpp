@@ -2,12 +2,9 @@
 
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
-#include "kit/KIVSystem.h"
+#include "controls/dressing/contentCacheCanvas.h"
+#include "controls/integration/NSScrollView.h"
 
-#include <QLocale>
-
-#include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -22,6 +19,28 @@ void writeCalendarLTRPreference(bool value, const QString& key)
 
 calendarViewLTR::calendarViewLTR(QWidget* parent) : calendarViewBase(parent) {}
 
+NSScrollView* calendarViewLTR::NSScrollView1() const { return nullptr; }
+
+fw::Canvas* calendarViewLTR::calendarGrid() const { return nullptr; }
+
+fw::SegmentedButton* calendarViewLTR::pageSwitcher() const { return nullptr; }
+
+fw::Canvas* calendarViewLTR::headerColumn() const { return nullptr; }
+
+contentCacheCanvas* calendarViewLTR::contentCacheCanvas1() const { return nullptr; }
+
+calendarViewLTR::_wrapper_rippler* calendarViewLTR::rippler() const { return nullptr; }
+
+void calendarViewLTR::_CreateControls0() {}
+
+void calendarViewLTR::NSScrollView1_Open(NSScrollView& sender) { (void)sender; }
+
+void calendarViewLTR::NSScrollView1_scrollChanged(NSScrollView& sender, const QRectF& rect)
+{
+    (void)sender;
+    (void)rect;
+}
+
 calendarViewLTR::~calendarViewLTR() = default;
 
 void calendarViewLTR::setIsRollingView(bool value)
@@ -30,22 +49,9 @@ void calendarViewLTR::setIsRollingView(bool value)
     writeCalendarLTRPreference(value, QStringLiteral("nocturo.calendarView.isRollingView"));
 }
 
-void calendarViewLTR::recalibrateDayRange()
+void calendarViewLTR::setShow14Days(bool value)
 {
-    if (!calendarStartDate)
-        throw std::logic_error("calendarViewLTR.recalibrateDayRange needs the period");
-    // Qt counts Monday as 1; the calendar counts Sunday as 1.
-    weekStartsOnDay = QLocale().firstDayOfWeek() % 7 + 1;
-    fw::Date first = *calendarStartDate;
-    if (isRollingView()) {
-        first.setDay(first.Day() - 13);
-    } else {
-        const int shift = first.DayOfWeek() - static_cast<int>(weekStartsOnDay);
-        first.setDay(first.Day() - (shift >= 0 ? shift + 7 : shift + 14));
-    }
-    leftMostDay = first;
-    KIV::log(QStringLiteral("calendarViewLTR.recalibrateDayRange ") + first.AbbreviatedDate());
-    anchor = QPointF(std::floor(first.TotalSeconds() / 86400), 0);
-    todayDayInTime = static_cast<qint64>(std::floor(fw::Date().TotalSeconds() / 86400));
+    mshow14Days = value;
+    writeCalendarLTRPreference(value, QStringLiteral("nocturo.calendarView.show14Days"));
 }
 

@@ -1,14 +1,20 @@
 #pragma once
-// The history calendar of fourteen days up to the newest record, laid out left to right.
-// This part of it loads the period: it finds the days to show, reads their rows and turns
-// them into chart items and the period's statistics.
+// The history calendar of fourteen days up to the newest record, laid out as day columns
+// from left to right with the time of day running downwards. The grid canvas scrolls
+// vertically inside a native scroll view; the hour labels stand in a canvas of their own
+// beside it and follow its scrolling. In the 7-day view a switcher above the grid pages
+// between the two halves of the period.
 #include "history/calendar/calendarViewBase.h"
 
+#include "controls/animation/KLRippleAnimation.h"
 #include "fw/Date.h"
+#include "fw/ui/Canvas.h"
 
 #include <QList>
-#include <QPointF>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -16,9 +22,29 @@
 #include <vector>
 
 namespace fw {
+class Graphics;
 class RowSet;
+class SegmentedButton;
+class Window;
 }
+class NSScrollView;
+class contentCacheCanvas;
 class shChartScreenEvent;
+class shchartItem;
+
+// Ties a whole-day number to the x at which that day's column begins in the grid canvas.
+struct anchorPoint {
+    double dayInTime = 0;
+    double x = 0;
+};
+
+// The caption over the first column of a week.
+struct weekHeaderLabel {
+    QString text;
+    quint8 dayIndex = 0;
+    double x = 0;
+    double width = 0;
+};
 
 class calendarViewLTR : public calendarViewBase {
     Q_OBJECT
@@ -30,8 +56,73 @@ public:
     // the reasons first came up.
     using wakeReasonDictionary = std::vector<std::pair<QString, std::shared_ptr<screenItemCollection>>>;
 
+    // The ripple that greets a newly added note.
+    class _wrapper_rippler : public KLRippleAnimation {
+    public:
+        explicit _wrapper_rippler(calendarViewLTR& owner) : owner_(owner) {}
+
+    private:
+        calendarViewLTR& owner_;
+    };
+
+    // Creates the view with its six controls.
     explicit calendarViewLTR(QWidget* parent);
     ~calendarViewLTR() override;
+
+    // ---- Frame: construction, controls and the scroll view (calendarViewLTR.cpp) ----
+    NSScrollView* NSScrollView1() const;
+    fw::Canvas* calendarGrid() const;
+    fw::SegmentedButton* pageSwitcher() const;
+    fw::Canvas* headerColumn() const;
+    contentCacheCanvas* contentCacheCanvas1() const;
+    _wrapper_rippler* rippler() const;
+    void NSScrollView1_Open(NSScrollView& sender);
+    void NSScrollView1_scrollChanged(NSScrollView& sender, const QRectF& rect);
+
+    // Host events; each is raised only while its handler is set.
+    std::function<void()> selectionChanged;
+    std::function<void(const std::shared_ptr<shchartItem>& item)> showDetailedInfo;
+    std::function<void(const std::shared_ptr<shchartItem>& item)> doubleClicked;
+
+    // ---- Layout, day range, zoom and redraw (calendarViewLTRLayout.cpp) ----
+    // Grid geometry and the place of every item, note and caption; repaints the grid.
+    virtual void updateLayout();
+    virtual void zoomChart(double factor);
+    virtual void scrollToItem(const std::shared_ptr<shChartTimedItem>& item);
+    // Makes the view follow a change of the shared view preferences.
+    virtual void viewModeChanged();
+    // "d MMMM yyyy ~ d MMMM yyyy" of the period's first and last day.
+    QString formatDatePeriod(const fw::Date& start, qint64 days) const;
+
+    // ---- Painting of the grid and the hour header, note icons (calendarViewLTRPaint.cpp,
+    // calendarViewLTRHeader.cpp) ----
+    void calendarGrid_Open(fw::Canvas& sender);
+    void calendarGrid_Paint(fw::Canvas& sender, fw::Graphics& g, const fw::PaintAreas& areas);
+    void headerColumn_Paint(fw::Canvas& sender, fw::Graphics& g, const fw::PaintAreas& areas);
+    virtual void updateHeaderColumn();
+
+    // ---- Pointer, selection and the context menu (calendarViewLTRPointer.cpp,
+    // calendarViewLTRMenu.cpp) ----
+    bool calendarGrid_MouseDown(fw::Canvas& sender, int x, int y);
+    void calendarGrid_MouseMove(fw::Canvas& sender, int x, int y);
+    void calendarGrid_MouseDrag(fw::Canvas& sender, int x, int y);
+    void calendarGrid_MouseUp(fw::Canvas& sender, int x, int y);
+    void calendarGrid_MouseExit(fw::Canvas& sender);
+    void calendarGrid_DoubleClick(fw::Canvas& sender, int x, int y);
+    bool calendarGrid_ConstructContextualMenu(fw::Canvas& sender, QMenu& base, int x, int y);
+    bool calendarGrid_ContextualMenuAction(fw::Canvas& sender, QAction& hitItem);
+
+    // ---- Paging, animations, keys, menus and item events (calendarViewLTRPaging.cpp,
+    // calendarViewLTREvents.cpp) ----
+    void pageSwitcher_Pressed(fw::SegmentedButton& sender, int segmentIndex);
+    void pageAnimationCallback();
+    void displayNoteAddedAnimation(qint64 rowid);
+    void AddMenuHandlers(fw::Window& window) override;
+    void EnableMenuItems() override;
+    bool Event_KeyDown(const QString& key);
+    bool _ViewZoomIn_Action();
+    bool _ViewZoomOut_Action();
+    bool _ViewZoomtoFit_Action();
 
     // Loads the fourteen days that end with the newest event start or session end: sets
     // the period, reads its rows, rebuilds the items and the overview data, ranks the
@@ -61,19 +152,42 @@ public:
     // The fourteen days end at the newest day instead of being two calendar weeks.
     static bool isRollingView() { return misRolling; }
     static void setIsRollingView(bool value);
+    // 14 day columns instead of 7.
+    static bool show14Days() { return mshow14Days; }
+    static void setShow14Days(bool value);
 
     // Whether sleeps show the system's own wake-reason text instead of the classified
     // one; the info panel's preference, which that panel keeps here.
     static inline bool showOriginalReasons = false;
 
-    // 1 Sunday ... 7 Saturday, from the current locale.
-    qint64 weekStartsOnDay = 1;
     // The first shown day, at the time of day of calendarStartDate.
     std::optional<fw::Date> leftMostDay;
-    // x: the day number of leftMostDay; the layout moves it for the 7-day view.
-    QPointF anchor;
-    qint64 todayDayInTime = 0;
+    // The column of day d begins at anchor.x + (d - anchor.dayInTime) * dayWidth.
+    anchorPoint anchor;
+    // The 7-day view shows the earlier half of the period.
+    bool prevWeekSelected = false;
+    double todayDayInTime = 0;
+    std::vector<weekHeaderLabel> weekLabels;
+    // 1 Sunday ... 7 Saturday, from the current locale.
+    qint64 weekStartsOnDay = 0;
+    // One column tab at the origin.
+    std::optional<QPainterPath> tabPath;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void Event_invalidateItem(shChartTimedItem& item) override;
+    void Event_selectionChanged() override;
+    void Event_Open() override;
+    void Event_updateIcons() override;
+    void Event_Resized();
+    void Event_Resizing();
+    // Repaints one item's area of the grid.
+    void invalidateItem(shchartItem& item);
+    static QPainterPath makeTab(double x, double y, double width, double height, double radius);
 
 private:
+    void _CreateControls0();
+
     static inline bool misRolling = false;
+    static inline bool mshow14Days = false;
 };

@@ -182,7 +182,7 @@ TEST_F(CalendarLoad, DayRangeEndsAtTheNewestDayOrCoversTwoCalendarWeeks)
         const auto calendar = load(history);
         EXPECT_EQ(calendar->weekStartsOnDay, c.weekStart);
         EXPECT_EQ(calendar->leftMostDay->SQLDate(), c.leftMostDay);
-        EXPECT_EQ(calendar->anchor.x(), std::floor(calendar->leftMostDay->TotalSeconds() / 86400));
+        EXPECT_EQ(calendar->anchor.dayInTime, std::floor(calendar->leftMostDay->TotalSeconds() / 86400));
         // The day range leaves the period alone.
         EXPECT_EQ(calendar->calendarStartDate->SQLDate(), c.newest.SQLDate());
         EXPECT_EQ(store->objectForKey(QStringLiteral("nocturo.calendarView.isRollingView")), QVariant(c.rolling));
