@@ -95,8 +95,6 @@ std::shared_ptr<shChartTimedItem> calendarViewBase::findTimedItemViaRowID(qint64
     return firstCalendarItemWithRowID(notes, rowid);
 }
 
-void calendarViewBase::makeIcons() {}
-
 void calendarViewBase::calculateDailyAverages()
 {
     if (!overviewData)
@@ -131,14 +129,6 @@ void calendarViewBase::calculateDailyAverages()
     };
     addDarkWakes(darkWakes, false);
     addDarkWakes(itemsOfInterest, true);
-}
-
-QImage calendarViewBase::createNoteIcon(const QString& symbolName, const QColor& tint, qint64 size)
-{
-    (void)symbolName;
-    (void)tint;
-    (void)size;
-    return {};
 }
 
 std::shared_ptr<shChartTimedItem> calendarViewBase::findTimedItemAt(double x, double y) const

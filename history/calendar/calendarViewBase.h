@@ -51,7 +51,10 @@ public:
     std::shared_ptr<shChartTimedItem> findTimedItemViaRowID(qint64 rowid) const;
     virtual void makeIcons();
     virtual void calculateDailyAverages();
-    virtual QImage createNoteIcon(const QString& symbolName, const QColor& tint, qint64 size);
+    // One note picture: a bubble in colour with the named symbol in it, drawn in tint
+    // (without a tint, in its own black), at the backing scale of the view's window.
+    virtual QImage createNoteIcon(const QString& symbolName, const QColor& colour,
+                                  const std::optional<QColor>& tint);
     // The item under a point of the grid canvas: the first of its column's lookup that
     // lies under it, so a note wins over a dark wake, which wins over an item of
     // interest, which wins over a sleep.

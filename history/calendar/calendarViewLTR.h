@@ -28,6 +28,7 @@ class SegmentedButton;
 class Window;
 }
 class NSScrollView;
+class QPainter;
 class contentCacheCanvas;
 class shChartScreenEvent;
 class shchartItem;
@@ -100,6 +101,13 @@ public:
     void calendarGrid_Paint(fw::Canvas& sender, fw::Graphics& g, const fw::PaintAreas& areas);
     void headerColumn_Paint(fw::Canvas& sender, fw::Graphics& g, const fw::PaintAreas& areas);
     virtual void updateHeaderColumn();
+    // The grid and the hour column painted from the view's data alone into bounds (the
+    // canvas's size); the two Paint handlers hand them their canvas's painter.
+    void paintGrid(QPainter& p, const QRectF& bounds);
+    void paintHeaderColumn(QPainter& p, const QRectF& bounds);
+    // The 25 hour labels, from the end of the day to its start, right-aligned 16 points
+    // inside a column of that width.
+    void makeRowLabels(double columnWidth);
 
     // ---- Pointer, selection and the context menu (calendarViewLTRPointer.cpp,
     // calendarViewLTRMenu.cpp) ----
