@@ -114,6 +114,8 @@ void placeLikeTheLayout(calendarViewLTR& c, double width, double height, int day
         note->X = columnX(note->dayInTime) + (c.dayWidth - 36) / 2;
         note->Y = top + note->secondsFromMidnight * c.gridRectVerticalScale - 12;
     }
+    if (const auto selected = c.selectedItem())
+        c.selectedItemHighlightPath = selected->highlightPath();
 }
 
 class CalendarPaint : public testing::Test {
