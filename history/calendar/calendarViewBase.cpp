@@ -166,7 +166,7 @@ void calendarViewBase::updateIcons()
 void calendarViewBase::setSelectedItem(std::shared_ptr<shChartTimedItem> item)
 {
     if (mSelectedItem) {
-        mSelectedItem->status ^= kStatusSelected;
+        mSelectedItem->status &= ~kStatusSelected;
         const std::shared_ptr<shChartTimedItem> previous = mSelectedItem;
         Event_invalidateItem(*previous);
         mSelectedItem.reset();
