@@ -5,8 +5,11 @@
 #include "bridge/nsUserDefaults.h"
 #include "controls/dressing/contentCacheCanvas.h"
 #include "controls/integration/NSScrollView.h"
+#include "fw/ui/CanvasView.h"
 #include "fw/ui/SegmentedButton.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QEvent>
 #include <QResizeEvent>
 #include <algorithm>
@@ -97,6 +100,28 @@ public:
     }
 
 protected:
+    // The grid takes the focus for the keyboard but shows no ring around it: the canvas's
+    // painting without the ring.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (role_ != Role::grid) {
+            fw::Canvas::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        fw::CanvasViewMessages* messages = fw::CanvasViewMessages::installed();
+        fw::PaintAreas areas;
+        if (messages && !messages->wantsDefaultClipping(*this)) {
+            painter.setClipping(false);
+            areas.push_back(rect());
+        } else {
+            for (const QRect& area : event->region())
+                areas.push_back(area);
+        }
+        fw::Graphics g(painter, width(), height(), palette().window());
+        Paint(g, areas);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &owner_ && event->type() == QEvent::Resize) {

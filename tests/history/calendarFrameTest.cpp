@@ -157,8 +157,12 @@ TEST_F(CalendarFrameTest, OpeningHostsTheGridInTheScrollViewWithItsSize)
     const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     view->resize(500, 300);
+    // The focused grid shows no focus ring: its edge stays the window's colour.
+    view->calendarGrid()->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/calendarFrame.png")));
+    const QImage shot = window->grab().toImage();
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/calendarFrame.png")));
+    EXPECT_EQ(shot.pixelColor(101, 150), shot.pixelColor(300, 150));
 }
 
 TEST_F(CalendarFrameTest, TheHeaderColumnStaysLevelWithTheScrolledGrid)
