@@ -196,6 +196,14 @@ protected:
 private:
     void _CreateControls0();
 
+    // ---- Frame (calendarViewLTR.cpp): the controls, created by _CreateControls0 ----
+    QPointer<NSScrollView> mNSScrollView1;
+    QPointer<fw::Canvas> mcalendarGrid;
+    QPointer<fw::SegmentedButton> mpageSwitcher;
+    QPointer<fw::Canvas> mheaderColumn;
+    QPointer<contentCacheCanvas> mcontentCacheCanvas1;
+    std::unique_ptr<_wrapper_rippler> mrippler;
+
     static inline bool misRolling = false;
     static inline bool mshow14Days = false;
 };
