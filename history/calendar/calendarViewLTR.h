@@ -94,6 +94,10 @@ public:
     virtual void viewModeChanged();
     // "d MMMM yyyy ~ d MMMM yyyy" of the period's first and last day.
     QString formatDatePeriod(const fw::Date& start, qint64 days) const;
+    // What recalibrateDayRange puts on the page switcher's two segments: the periods of
+    // the earlier and the later week, and their widths.
+    QString segmentTitles[2];
+    qint64 segmentWidths[2] = {0, 0};
 
     // ---- Painting of the grid and the hour header, note icons (calendarViewLTRPaint.cpp,
     // calendarViewLTRHeader.cpp) ----
@@ -192,6 +196,12 @@ protected:
     // Repaints one item's area of the grid.
     void invalidateItem(shchartItem& item);
     static QPainterPath makeTab(double x, double y, double width, double height, double radius);
+    // The geometry part of updateLayout for a grid canvas of the given size: everything
+    // but the controls.
+    void layoutForGridSize(double width, double height);
+    // Top of the visible area after a zoom that changed the grid's height from oldHeight
+    // to newHeight, keeping the visible centre at the same fraction of the grid.
+    static double zoomedVisibleTop(double visibleTop, double visibleHeight, double oldHeight, double newHeight);
 
 private:
     void _CreateControls0();
