@@ -7,15 +7,12 @@
 #include "controls/integration/NSScrollView.h"
 #include "fw/ui/Graphics.h"
 #include "fw/ui/Picture.h"
+#include "fw/ui/SegmentedButton.h"
 #include "kit/KIVSystem.h"
 #include "tracking/items/shChartGroup.h"
 #include "tracking/items/shChartNote.h"
 #include "tracking/items/ui/shChartLabel.h"
 
-#if __has_include("fw/ui/SegmentedButton.h")
-#include "fw/ui/SegmentedButton.h"
-#define CALENDAR_LAYOUT_HAS_SWITCHER 1
-#endif
 
 #include <QLocale>
 #include <QScrollArea>
@@ -66,16 +63,12 @@ void calendarViewLTR::updateLayout()
     fw::Canvas& grid = *calendarGrid();
     const double width = grid.Width();
     layoutForGridSize(width, grid.Height());
-#ifdef CALENDAR_LAYOUT_HAS_SWITCHER
     fw::SegmentedButton& switcher = *pageSwitcher();
     switcher.setVisible(dayCount != 14);
-#endif
     grid.update();
     NSScrollView1()->updateControlLcation();
-#ifdef CALENDAR_LAYOUT_HAS_SWITCHER
     // Centred over the grid; its top stays where it is.
     switcher.setLeft(static_cast<int>((width - switcher.Width()) / 2 + grid.Left()));
-#endif
 }
 
 void calendarViewLTR::layoutForGridSize(double width, double height)
@@ -266,14 +259,14 @@ void calendarViewLTR::recalibrateDayRange()
     segmentTitles[1] = formatDatePeriod(day, 7);
     for (int i = 0; i < 2; ++i)
         segmentWidths[i] = static_cast<qint64>(g.TextWidth(segmentTitles[i]) + 40);
-#ifdef CALENDAR_LAYOUT_HAS_SWITCHER
     fw::SegmentedButton& switcher = *pageSwitcher();
     for (int i = 0; i < 2; ++i) {
-        switcher.setSegmentTitle(i, segmentTitles[i]);
-        switcher.setSegmentWidth(i, static_cast<int>(segmentWidths[i]));
+        fw::SegmentedButton::Segment segment = switcher.SegmentAt(i);
+        segment.caption = segmentTitles[i];
+        segment.width = static_cast<int>(segmentWidths[i]);
+        switcher.SetSegment(i, segment);
     }
     switcher.ResizeSegmentsToFit();
-#endif
 
     columnLabels.clear();
     weekLabels.clear();
