@@ -181,12 +181,17 @@ protected:
     void Event_updateIcons() override;
     void Event_Resized();
     void Event_Resizing();
+    // The container's KeyDown: keys the grid leaves unused go to Event_KeyDown.
+    void keyPressEvent(QKeyEvent* event) override;
     // Repaints one item's area of the grid.
     void invalidateItem(shchartItem& item);
     static QPainterPath makeTab(double x, double y, double width, double height, double radius);
 
 private:
     void _CreateControls0();
+
+    // Events: resizes raise Resized only once Open has run, as the framework does.
+    bool eventsOpened_ = false;
 
     static inline bool misRolling = false;
     static inline bool mshow14Days = false;
