@@ -193,6 +193,8 @@ protected:
     void Event_updateIcons() override;
     void Event_Resized();
     void Event_Resizing();
+    // The container's KeyDown: keys the grid leaves unused go to Event_KeyDown.
+    void keyPressEvent(QKeyEvent* event) override;
     // Repaints one item's area of the grid.
     void invalidateItem(shchartItem& item);
     static QPainterPath makeTab(double x, double y, double width, double height, double radius);
@@ -213,6 +215,8 @@ private:
     QPointer<fw::Canvas> mheaderColumn;
     QPointer<contentCacheCanvas> mcontentCacheCanvas1;
     std::unique_ptr<_wrapper_rippler> mrippler;
+    // Events: resizes raise Resized only once Open has run, as the framework does.
+    bool eventsOpened_ = false;
 
     static inline bool misRolling = false;
     static inline bool mshow14Days = false;
