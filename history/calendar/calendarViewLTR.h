@@ -182,7 +182,7 @@ protected:
     void Event_Resized();
     void Event_Resizing();
     // Repaints one item's area of the grid.
-    void invalidateItem(shchartItem& item);
+    virtual void invalidateItem(shchartItem& item);
     static QPainterPath makeTab(double x, double y, double width, double height, double radius);
 
 private:
