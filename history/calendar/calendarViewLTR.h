@@ -196,7 +196,7 @@ protected:
     // The container's KeyDown: keys the grid leaves unused go to Event_KeyDown.
     void keyPressEvent(QKeyEvent* event) override;
     // Repaints one item's area of the grid.
-    void invalidateItem(shchartItem& item);
+    virtual void invalidateItem(shchartItem& item);
     static QPainterPath makeTab(double x, double y, double width, double height, double radius);
     // The geometry part of updateLayout for a grid canvas of the given size: everything
     // but the controls.

@@ -171,9 +171,11 @@ QColor destructiveColor(const QWidget* view)
     return red ? red->rgb() : QColor(Qt::red);
 }
 
-void markAsDestructive(fw::MenuItem& item)
+void markAsDestructive(fw::MenuItem& item) { markAsDestructive(*item.action()); }
+
+void markAsDestructive(QAction& item)
 {
-    QAction* action = item.action();
+    QAction* action = &item;
     action->setProperty(kDestructiveProperty, true);
     for (QObject* shownIn : action->associatedObjects()) {
         if (auto* menu = qobject_cast<QMenu*>(shownIn))

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace fw {
@@ -26,6 +27,9 @@ void NSImage(fw::MenuItem& item, const ns::Image* image);
 // or its dark variant where the menu draws in a dark appearance. The item stays the
 // same action (shortcut, enabling and handler unchanged); its menu draws it differently.
 void markAsDestructive(fw::MenuItem& item);
+// The same for an item of a menu built on the spot (a contextual menu), once it is in
+// its menu.
+void markAsDestructive(QAction& item);
 // The destructive style's colour where the view draws.
 QColor destructiveColor(const QWidget* view);
 // Pops up the menu's children at (x, y) of the control (y down from its top), the child
