@@ -3,13 +3,21 @@
 // each with its lines in the night's captured log. The reference, measured in the same
 // run, is a bare count of the same rows through the same joins and condition
 // ("xReference" is the load's multiple of it).
+//
+// Beside it, the layout and paint of the loaded fourteen days into a 1400 x 900 image,
+// against a bare fill of the same item rectangles into the same image.
 #include "HistoryGenerator.h"
 
 #include "history/calendar/calendarViewLTR.h"
 #include "tracking/aggregatedDataObject.h"
 #include "tracking/sleepTrackerDatabase.h"
 
+#include "fw/UserDefaults.h"
+#include "tracking/items/shChartGroup.h"
+
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -122,14 +130,127 @@ void BM_calendarLoadFourteenDays(benchmark::State& state)
 
 }
 
+// The calendar with its layout and painting in reach.
+class benchCalendar : public calendarViewLTR {
+public:
+    benchCalendar() : calendarViewLTR(nullptr) {}
+    using calendarViewLTR::layoutForGridSize;
+};
+
+constexpr double kPaintWidth = 1400;
+constexpr double kPaintHeight = 900;
+
+QImage& paintTarget()
+{
+    static QImage image(int(kPaintWidth), int(kPaintHeight), QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// The loaded period laid out once, with its icons made, so each run repeats only the
+// layout and the paint of a warm calendar.
+benchCalendar& denseCalendar()
+{
+    static benchCalendar* calendar = [] {
+        calendarViewLTR::setShow14Days(true);
+        auto* made = new benchCalendar;
+        made->database = &heavyMonth();
+        made->isMacBook = true;
+        made->showLast14Days();
+        made->layoutForGridSize(kPaintWidth, kPaintHeight);
+        QPainter painter(&paintTarget());
+        made->paintGrid(painter, QRectF(0, 0, kPaintWidth, kPaintHeight));
+        return made;
+    }();
+    return *calendar;
+}
+
+double fillSeconds()
+{
+    const benchCalendar& calendar = denseCalendar();
+    const auto start = bench::clockType::now();
+    QImage& image = paintTarget();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QBrush brush(QColor(0, 122, 255));
+    for (const auto* list : {&calendar.screenOff, &calendar.itemsOfInterest, &calendar.darkWakes})
+        for (const auto& group : *list)
+            for (const shChartGroupRect& piece : group->rects)
+                painter.fillRect(QRectF(piece.X, piece.Y, piece.width, piece.height), brush);
+    painter.end();
+    return bench::secondsSince(start);
+}
+
+double fillReferenceSeconds()
+{
+    static const double reference = [] {
+        for (int i = 0; i < 5; ++i)
+            fillSeconds();
+        std::vector<double> runs;
+        for (int i = 0; i < 21; ++i)
+            runs.push_back(fillSeconds());
+        std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+        return runs[runs.size() / 2];
+    }();
+    return reference;
+}
+
+void reportAgainstFill(benchmark::State& state, double totalSeconds)
+{
+    state.counters["xReference"] =
+        benchmark::Counter(totalSeconds / fillReferenceSeconds(), benchmark::Counter::kAvgIterations);
+    state.counters["reference_ms"] = fillReferenceSeconds() * 1e3;
+}
+
+void BM_fillItemRects(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = fillSeconds();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    reportAgainstFill(state, total);
+}
+
+void BM_calendarLayoutAndPaint(benchmark::State& state)
+{
+    benchCalendar& calendar = denseCalendar();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = bench::clockType::now();
+        calendar.layoutForGridSize(kPaintWidth, kPaintHeight);
+        QImage& image = paintTarget();
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        calendar.paintGrid(painter, QRectF(0, 0, kPaintWidth, kPaintHeight));
+        painter.end();
+        const double seconds = bench::secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    reportAgainstFill(state, total);
+    qint64 pieces = 0;
+    for (const auto* list : {&calendar.screenOff, &calendar.itemsOfInterest, &calendar.darkWakes})
+        for (const auto& group : *list)
+            pieces += qint64(group->rects.size());
+    state.counters["pieces"] = double(pieces);
+    state.counters["notes"] = double(calendar.notes.size());
+}
+
 BENCHMARK(BM_countPeriodRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_calendarLoadFourteenDays)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fillItemRects)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calendarLayoutAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     // The calendar is a widget; no display is needed to load it.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The view preferences it sets stay in a home of its own.
+    QTemporaryDir home;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, home.path().toUtf8());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

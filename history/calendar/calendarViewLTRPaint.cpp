@@ -103,35 +103,80 @@ void drawGridLine(QPainter& p, const QPen& pen, double x1, double y1, double x2,
     p.drawLine(QPointF(x1 + half, y1 + half), QPointF(x2 + half, y2 + half));
 }
 
-// Horizontal lines every step from top while they do not pass bottom; a step that is not
-// positive (a grid without height) draws none.
-void drawGridRows(QPainter& p, const QPen& pen, double width, double top, double bottom, double step)
+// Qt's raster engine hands a fill of more than about a hundred scanlines to its thread
+// pool, and waking the pool costs far more than filling a narrow column does: a grid of
+// long lines and tall sleeps spent most of its paint there. So every fill here goes down
+// in bands of at most 64 device rows, cut at whole rows so that no seam shows, and the
+// grid's lines are one-pixel fills rather than strokes.
+constexpr double kBandRows = 64;
+
+// Fills a rectangle given in device pixels; the painter's transform is reset.
+void fillDeviceBanded(QPainter& p, const QRectF& rect, const QBrush& brush)
 {
-    if (!(step > 0) || !std::isfinite(top) || !std::isfinite(bottom))
+    if (!(rect.width() > 0) || !(rect.height() > 0) || !std::isfinite(rect.top()) || !std::isfinite(rect.bottom()))
         return;
-    // Counted rather than summed, so that a line falling exactly on the bottom is not
-    // lost to rounding.
-    const double tolerance = 1e-9 * std::max(1.0, std::abs(bottom));
-    const double half = pen.widthF() / 2;
-    QVarLengthArray<QLineF, 128> lines;
-    for (qint64 i = 0;; ++i) {
-        const double y = top + static_cast<double>(i) * step;
-        if (y > bottom + tolerance)
-            break;
-        lines.append(QLineF(half, y + half, width + half, y + half));
+    for (double y = rect.top(); y < rect.bottom();) {
+        const double next = std::min(rect.bottom(), std::floor(y) + kBandRows);
+        p.fillRect(QRectF(rect.left(), y, rect.width(), next - y), brush);
+        y = next;
     }
-    p.setPen(pen);
-    p.drawLines(lines.constData(), static_cast<int>(lines.size()));
 }
 
-void fillGroupRects(QPainter& p, const std::vector<std::shared_ptr<shChartGroup>>& groups)
+// The grid's lines are one device pixel wide whatever their nominal width: a thinner pen
+// shows as a pixel of weaker ink, as an antialiased hairline would.
+QColor gridLineInk(const QPen& pen, double scale)
 {
+    QColor ink = pen.color();
+    ink.setAlphaF(ink.alphaF() * std::clamp(pen.widthF() * scale, 0.0, 1.0));
+    return ink;
+}
+
+// Horizontal lines every step from top while they do not pass bottom, and upright lines
+// at the given x, all in the painter's coordinates; a step that is not positive (a grid
+// without height) draws no row.
+void drawGridLines(QPainter& p, const QPen& pen, double width, double top, double bottom, double step,
+                   const QVarLengthArray<QLineF, 32>& uprights = {})
+{
+    const QTransform toDevice = p.transform();
+    const double scale = std::abs(toDevice.m22());
+    const QBrush ink(gridLineInk(pen, scale));
+    p.save();
+    p.resetTransform();
+    if (step > 0 && std::isfinite(top) && std::isfinite(bottom)) {
+        // Counted rather than summed, so that a line falling exactly on the bottom is not
+        // lost to rounding.
+        const double tolerance = 1e-9 * std::max(1.0, std::abs(bottom));
+        const QPointF left = toDevice.map(QPointF(0, 0));
+        const double deviceWidth = width * std::abs(toDevice.m11());
+        for (qint64 i = 0;; ++i) {
+            const double y = top + static_cast<double>(i) * step;
+            if (y > bottom + tolerance)
+                break;
+            const double deviceY = std::floor(toDevice.map(QPointF(0, y)).y());
+            p.fillRect(QRectF(left.x(), deviceY, deviceWidth, 1), ink);
+        }
+    }
+    for (const QLineF& line : uprights) {
+        const QPointF from = toDevice.map(line.p1());
+        const QPointF to = toDevice.map(line.p2());
+        fillDeviceBanded(p, QRectF(std::floor(from.x()), std::floor(from.y()), 1, std::floor(to.y()) - std::floor(from.y()) + 1),
+                         ink);
+    }
+    p.restore();
+}
+
+void fillGroupRects(QPainter& p, const std::vector<std::shared_ptr<shChartGroup>>& groups, const QBrush& brush)
+{
+    const QTransform toDevice = p.transform();
+    p.save();
+    p.resetTransform();
     for (const auto& group : groups) {
         if (!group)
             continue;
         for (const shChartGroupRect& rect : group->rects)
-            p.drawRect(QRectF(rect.X, rect.Y, rect.width, rect.height));
+            fillDeviceBanded(p, toDevice.mapRect(QRectF(rect.X, rect.Y, rect.width, rect.height)), brush);
     }
+    p.restore();
 }
 
 }
@@ -171,25 +216,22 @@ void calendarViewLTR::paintGrid(QPainter& p, const QRectF& bounds)
 
     p.save();
     p.translate(bounds.topLeft());
-    p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setBrush(Qt::NoBrush);
 
-    drawGridRows(p, style.quarterLine, width, top, bottom, hourHeight / 4);
-    drawGridRows(p, style.hourLine, width, top, bottom, hourHeight);
+    drawGridLines(p, style.quarterLine, width, top, bottom, hourHeight / 4);
+    QVarLengthArray<QLineF, 32> uprights;
     if (columns) {
-        const double half = style.hourLine.widthF() / 2;
-        QVarLengthArray<QLineF, 32> separators;
         for (qint64 i = 0;; ++i) {
             const double x = static_cast<double>(i) * dayWidth;
             if (x > width)
                 break;
-            separators.append(QLineF(x + half, top - 3 + half, x + half, bottom + half));
+            uprights.append(QLineF(x, top - 3, x, bottom));
         }
-        p.setPen(style.hourLine);
-        p.drawLines(separators.constData(), static_cast<int>(separators.size()));
     }
-    drawGridLine(p, style.hourLine, width - 1, top, width - 1, bottom);
+    uprights.append(QLineF(width - 1, top, width - 1, bottom));
+    drawGridLines(p, style.hourLine, width, top, bottom, hourHeight, uprights);
+    p.setRenderHint(QPainter::Antialiasing, true);
 
     p.setPen(Qt::NoPen);
     if (tabPath && columns) {
@@ -224,13 +266,10 @@ void calendarViewLTR::paintGrid(QPainter& p, const QRectF& bounds)
     p.save();
     p.setClipRect(*gridRect, Qt::IntersectClip);
     p.setPen(Qt::NoPen);
-    p.setBrush(style.screenOff);
-    fillGroupRects(p, screenOff);
-    p.setBrush(style.itemOfInterest);
-    fillGroupRects(p, itemsOfInterest);
+    fillGroupRects(p, screenOff, style.screenOff);
+    fillGroupRects(p, itemsOfInterest, style.itemOfInterest);
     // Later lists cover earlier ones: a dark wake shows over the sleep it belongs to.
-    p.setBrush(style.darkWake);
-    fillGroupRects(p, darkWakes);
+    fillGroupRects(p, darkWakes, style.darkWake);
     if (selectedItemHighlightPath) {
         p.setPen(style.selectionOutline);
         p.setBrush(Qt::NoBrush);
