@@ -7,6 +7,7 @@
 #include "fw/ui/Canvas.h"
 #include "fw/ui/Window.h"
 #include "kit/ui/MainMenuBar.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/LogLines.h"
 #include "tracking/items/shChartDarkWake.h"
 #include "tracking/items/shChartGroup.h"
@@ -90,21 +91,14 @@ protected:
     void SetUp() override
     {
         HostCanvasDelegates::init();
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
     }
     void TearDown() override
     {
         // The preferences are shared by every calendar: leave them as a fresh start has them.
         for (const QString& key : kEventsPreferenceKeys)
-            defaults->removeObjectForKey(key);
+            userDefaults.defaults->removeObjectForKey(key);
         EventsCalendar fresh(nullptr);
         fresh.Open();
-        Foundation::NSUserDefaults_standard = previousDefaults;
     }
 
     // Rowids 10 to 18 of a loaded period; 11, 14, 16 and 17 are rows without an item.
@@ -117,10 +111,7 @@ protected:
         calendar.rowIDMaximum = 18;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
     EventsCalendar calendar{nullptr};
 };
 
@@ -319,9 +310,9 @@ TEST_F(CalendarEvents, OpenLoadsTheEightPreferencesAndBuildsTheHourLabels)
         SCOPED_TRACE(testing::PrintToString(pattern));
         for (int i = 0; i < kEventsPreferenceKeys.size(); ++i) {
             if (pattern[i])
-                defaults->setBool(true, kEventsPreferenceKeys[i]);
+                userDefaults.defaults->setBool(true, kEventsPreferenceKeys[i]);
             else
-                defaults->removeObjectForKey(kEventsPreferenceKeys[i]);
+                userDefaults.defaults->removeObjectForKey(kEventsPreferenceKeys[i]);
         }
         EventsCalendar view(nullptr);
         view.Open();
@@ -329,7 +320,7 @@ TEST_F(CalendarEvents, OpenLoadsTheEightPreferencesAndBuildsTheHourLabels)
         EXPECT_EQ(view.headerColumnBuilds, 1);
         // Reading writes nothing back: absent keys stay absent.
         for (int i = 0; i < kEventsPreferenceKeys.size(); ++i)
-            EXPECT_EQ(bool(defaults->objectForKey(kEventsPreferenceKeys[i])), pattern[i]) << i;
+            EXPECT_EQ(bool(userDefaults.defaults->objectForKey(kEventsPreferenceKeys[i])), pattern[i]) << i;
     }
 }
 

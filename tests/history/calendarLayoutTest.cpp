@@ -3,6 +3,7 @@
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/UserDefaults.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/items/shChartDarkWake.h"
 #include "tracking/items/shChartGroup.h"
@@ -49,12 +50,6 @@ class CalendarLayout : public testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
         savedIcuLocale = icu::Locale::getDefault();
         useLocale("en_US");
         calendarViewLTR::setIsRollingView(false);
@@ -66,7 +61,6 @@ protected:
         calendarViewLTR::setIsRollingView(false);
         calendarViewLTR::setShow14Days(false);
         calendarViewBase::setVerticalOrderNewestFirst(false);
-        Foundation::NSUserDefaults_standard = previousDefaults;
         QLocale::setDefault(QLocale::c());
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(savedIcuLocale, status);
@@ -95,10 +89,7 @@ protected:
     }
 
     testsupport::TimeZoneScope zone{"UTC"};
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
     icu::Locale savedIcuLocale;
     LayoutCalendar calendar{nullptr};
 };
@@ -197,9 +188,9 @@ TEST_F(CalendarLayout, PeriodCaptionFollowsTheLocale)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         if (*c.appleLocale)
-            store->setString(QString::fromLatin1(c.appleLocale), QStringLiteral("AppleLocale"));
+            userDefaults.store->setString(QString::fromLatin1(c.appleLocale), QStringLiteral("AppleLocale"));
         else
-            store->removeObjectForKey(QStringLiteral("AppleLocale"));
+            userDefaults.store->removeObjectForKey(QStringLiteral("AppleLocale"));
         useLocale(c.locale);
         EXPECT_EQ(calendar.formatDatePeriod(c.first, c.days), QString::fromUtf8(c.expected));
     }

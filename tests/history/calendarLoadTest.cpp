@@ -5,6 +5,7 @@
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/UserDefaults.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/HistoryFixture.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/aggregatedDataObject.h"
@@ -54,12 +55,6 @@ class CalendarLoad : public testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         apply({});
         calendarViewLTR::setIsRollingView(false);
@@ -68,7 +63,6 @@ protected:
     {
         apply({});
         calendarViewLTR::setIsRollingView(false);
-        Foundation::NSUserDefaults_standard = previousDefaults;
         QLocale::setDefault(QLocale::c());
         fw::Date::setNowProvider({});
     }
@@ -96,10 +90,7 @@ protected:
         return calendar;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
 };
 
 TEST_F(CalendarLoad, PeriodRunsFromThreeOClockFourteenDaysBackToTheEndOfTheNewestDay)
@@ -185,7 +176,7 @@ TEST_F(CalendarLoad, DayRangeEndsAtTheNewestDayOrCoversTwoCalendarWeeks)
         EXPECT_EQ(calendar->anchor.dayInTime, std::floor(calendar->leftMostDay->TotalSeconds() / 86400));
         // The day range leaves the period alone.
         EXPECT_EQ(calendar->calendarStartDate->SQLDate(), c.newest.SQLDate());
-        EXPECT_EQ(store->objectForKey(QStringLiteral("nocturo.calendarView.isRollingView")), QVariant(c.rolling));
+        EXPECT_EQ(userDefaults.store->objectForKey(QStringLiteral("nocturo.calendarView.isRollingView")), QVariant(c.rolling));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
 #include "fw/UserDefaults.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/HistoryFixture.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/items/shChartGroup.h"
@@ -122,19 +123,12 @@ class CalendarPaint : public testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         calendarViewBase::setVerticalOrderNewestFirst(false);
     }
     void TearDown() override
     {
         calendarViewBase::setVerticalOrderNewestFirst(false);
-        Foundation::NSUserDefaults_standard = previousDefaults;
         QLocale::setDefault(QLocale::c());
     }
 
@@ -176,10 +170,7 @@ protected:
     }
 
     testsupport::TimeZoneScope zone{"UTC"};
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
     testsupport::HistoryFixture history;
 };
 
@@ -198,7 +189,7 @@ TEST_F(CalendarPaint, HourLabelsRunFromTheEndOfTheDayAndEndSixteenPointsFromTheR
     calendarViewLTR calendar(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " at " + std::to_string(c.index));
-        defaults->setBool(c.twentyFourHours, QStringLiteral("AppleICUForce24HourTime"));
+        userDefaults.defaults->setBool(c.twentyFourHours, QStringLiteral("AppleICUForce24HourTime"));
         calendar.makeRowLabels(100);
         ASSERT_EQ(calendar.rowLabels.size(), 25u);
         const shChartLabel& label = *calendar.rowLabels[size_t(c.index)];

@@ -16,6 +16,7 @@
 #include "history/notes/manualNoteEntry.h"
 #include "kit/KIVDialogs.h"
 #include "fw/ui/DialogHost.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/HistoryFixture.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/items/shChartDarkWake.h"
@@ -88,13 +89,7 @@ protected:
     {
         klNotificationCenter::resetForTesting();
         previousRunner = KIV::setDialogRunner([](const fw::DialogRequest& request) { return fw::DialogHost::run(request); });
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
-        defaults->setBool(true, QStringLiteral("animationDisabledForThisApplication"));
+        userDefaults.defaults->setBool(true, QStringLiteral("animationDisabledForThisApplication"));
         fw::Date::setNowProvider([] { return qint64(kPointerNow.unixSeconds()) * 1000; });
         calendarViewBase::setVerticalOrderNewestFirst(false);
 
@@ -150,7 +145,6 @@ protected:
             delete each.data();
         klNotificationCenter::resetForTesting();
         fw::Date::setNowProvider({});
-        Foundation::NSUserDefaults_standard = previousDefaults;
         KIV::setDialogRunner(previousRunner);
     }
 
@@ -208,10 +202,7 @@ protected:
 
     testsupport::TimeZoneScope zone{"UTC"};
     fw::ManualClock clock;
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
     KIV::DialogRunner previousRunner;
     testsupport::HistoryFixture history;
     PointerCalendar calendar{nullptr};

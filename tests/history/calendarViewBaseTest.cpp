@@ -5,6 +5,7 @@
 #include "controls/integration/HostCanvasDelegates.h"
 #include "fw/UserDefaults.h"
 #include "kit/KIVSystem.h"
+#include "support/StandardDefaultsScope.h"
 #include "support/LogLines.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/items/shChartDarkWake.h"
@@ -98,24 +99,14 @@ protected:
     void SetUp() override
     {
         HostCanvasDelegates::init();
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
         previousDetailedLogging = KIV::useDetailedLogging;
     }
     void TearDown() override
     {
-        Foundation::NSUserDefaults_standard = previousDefaults;
         KIV::useDetailedLogging = previousDetailedLogging;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
+    testsupport::StandardDefaultsScope userDefaults;
     bool previousDetailedLogging = false;
     RecordingCalendar calendar{nullptr};
 };
@@ -298,14 +289,14 @@ TEST_F(CalendarViewBase, PreferenceWritesStoreTheValueAndTheUserDefault)
         const QString key = QString::fromLatin1(preference.key);
         preference.write(true);
         EXPECT_TRUE(preference.read());
-        EXPECT_EQ(store->objectForKey(key), QVariant(true));
+        EXPECT_EQ(userDefaults.store->objectForKey(key), QVariant(true));
 
         preference.write(false);
         EXPECT_FALSE(preference.read());
-        EXPECT_EQ(store->objectForKey(key), preference.removedWhenFalse ? QVariant() : QVariant(false));
+        EXPECT_EQ(userDefaults.store->objectForKey(key), preference.removedWhenFalse ? QVariant() : QVariant(false));
 
         // Reads answer the stored value, not the user default.
-        store->setBool(true, key);
+        userDefaults.store->setBool(true, key);
         EXPECT_FALSE(preference.read());
     }
 }
@@ -318,7 +309,7 @@ TEST_F(CalendarViewBase, OpeningLoadsEveryPreferenceBeforeRaisingOpen)
     for (const bool value : {true, false}) {
         SCOPED_TRACE(value);
         for (const CalendarPreference& preference : kCalendarPreferences)
-            store->setBool(value, QString::fromLatin1(preference.key));
+            userDefaults.store->setBool(value, QString::fromLatin1(preference.key));
         RecordingCalendar other(nullptr);
         other.Open();
         EXPECT_EQ(other.events, QStringList{"Open"});
@@ -331,13 +322,13 @@ TEST_F(CalendarViewBase, OpeningLoadsEveryPreferenceBeforeRaisingOpen)
     }
     // Removed keys read false at the next opening; nothing is written back.
     for (const CalendarPreference& preference : kCalendarPreferences)
-        store->removeObjectForKey(QString::fromLatin1(preference.key));
+        userDefaults.store->removeObjectForKey(QString::fromLatin1(preference.key));
     calendar.Open();
     for (const CalendarPreference& preference : kCalendarPreferences) {
         SCOPED_TRACE(preference.key);
         EXPECT_FALSE(preference.read());
     }
-    EXPECT_TRUE(store->dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(userDefaults.store->dictionaryRepresentation().isEmpty());
     calendar.Close();
 }
 
