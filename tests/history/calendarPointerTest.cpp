@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include "noteWrittenRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,18 +71,6 @@ public:
 
 private:
     calendarViewLTR& calendar_;
-};
-
-class NoteWrittenRecorder : public QObject, public klNotificationListener {
-public:
-    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override
-    {
-        (void)name;
-        rowids.push_back(value1.toLongLong());
-        databases.push_back(value2.value<nocturoDatabase*>());
-    }
-    std::vector<qint64> rowids;
-    std::vector<nocturoDatabase*> databases;
 };
 
 class CalendarPointer : public testing::Test {
@@ -132,7 +122,7 @@ protected:
         window->resize(700, 1520);
         grid = new PointerGridCanvas(window, calendar);
         grid->QWidget::setGeometry(0, 0, 700, 1520);
-        notesWritten = std::make_unique<NoteWrittenRecorder>();
+        notesWritten = std::make_unique<noteWrittenRecorder>();
         klNotificationCenter::listen(notesWritten.get(), {manualNoteEntry::kNoteWrittenMessage});
     }
     void TearDown() override
@@ -212,7 +202,7 @@ protected:
     QPointer<fw::Window> window;
     PointerGridCanvas* grid = nullptr;
     std::unique_ptr<QMenu> menu;
-    std::unique_ptr<NoteWrittenRecorder> notesWritten;
+    std::unique_ptr<noteWrittenRecorder> notesWritten;
 };
 
 TEST_F(CalendarPointer, PressDragReleaseSequences)

@@ -14,21 +14,11 @@
 
 #include <QDateTimeEdit>
 #include <QPointer>
+#include "noteWrittenRecorder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-class Announcements : public QObject, public klNotificationListener {
-public:
-    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override
-    {
-        (void)name;
-        rowids.push_back(value1.toLongLong());
-        databases.push_back(value2.value<nocturoDatabase*>());
-    }
-    std::vector<qint64> rowids;
-    std::vector<nocturoDatabase*> databases;
-};
 
 class NoteEntry : public testing::Test {
 protected:
@@ -63,7 +53,7 @@ protected:
     testsupport::TimeZoneScope zone{"UTC"};
     fw::ManualClock clock;
     testsupport::HistoryFixture history;
-    Announcements announced;
+    noteWrittenRecorder announced;
     QPointer<manualNoteEntry> sheet;
     KIV::DialogRunner previousRunner;
 };
