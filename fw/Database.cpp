@@ -677,24 +677,31 @@ Database::~Database()
 
 bool Database::Connect()
 {
-    return open(false);
+    return open(OpenMode::ReadWrite);
+}
+
+bool Database::ConnectReadOnly()
+{
+    return open(OpenMode::ReadOnly);
 }
 
 bool Database::CreateDatabase()
 {
-    return open(true);
+    return open(OpenMode::Create);
 }
 
-bool Database::open(bool create)
+bool Database::open(OpenMode mode)
 {
     if (file_.isEmpty())
         return false;
-    if (!create && !QFileInfo::exists(file_))
+    if (mode != OpenMode::Create && !QFileInfo::exists(file_))
         return false;
     Close();
 
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                 : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFile::encodeName(file_).constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -225,6 +225,9 @@ public:
     // permission, a folder) raises a DatabaseException and leaves the file as it
     // was. A read-only file opens for reading; writing to it raises the error.
     bool Connect();
+    // Connect, but the connection can never write: the file, its journal and its
+    // schema version stay as they are whatever the caller runs.
+    bool ConnectReadOnly();
     // Creates the file when it does not exist, then connects. An existing file
     // is opened as it is, never emptied. False when no file is set.
     bool CreateDatabase();
@@ -271,7 +274,8 @@ public:
     RowSet FieldSchema(const QString& table);
 
 private:
-    bool open(bool create);
+    enum class OpenMode { ReadWrite, Create, ReadOnly };
+    bool open(OpenMode mode);
     DatabaseConnection& requireConnection() const;
 
     QString file_;
