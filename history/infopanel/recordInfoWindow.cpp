@@ -24,3 +24,13 @@ void recordInfoWindow::Open()
 {
     msidebarScroller->setDocumentView(mInfopanel1);
 }
+
+Infopanel* recordInfoWindow::Infopanel1() const
+{
+    return mInfopanel1.data();
+}
+
+NSScrollView* recordInfoWindow::sidebarScroller() const
+{
+    return msidebarScroller.data();
+}

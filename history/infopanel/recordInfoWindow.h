@@ -14,8 +14,8 @@ class recordInfoWindow : public fw::Window {
 public:
     recordInfoWindow();
 
-    Infopanel* Infopanel1() const { return mInfopanel1.data(); }
-    NSScrollView* sidebarScroller() const { return msidebarScroller.data(); }
+    Infopanel* Infopanel1() const;
+    NSScrollView* sidebarScroller() const;
 
     void Open() override;
 

@@ -17,6 +17,7 @@
 #include "history/window/historyApplication.h"
 #include "kit/KIVErrorDialogs.h"
 #include "kit/ui/KIVAppearance.h"
+#include "kit/ui/KIVDrawing.h"
 #include "tracking/eventReport.h"
 #include "tracking/items/shChartDarkWake.h"
 #include "tracking/items/shChartNote.h"

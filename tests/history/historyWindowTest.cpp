@@ -20,6 +20,7 @@
 #include "history/window/historyApplication.h"
 #include "history/window/sleepHistoryToolbar.h"
 #include "kit/KIVDialogs.h"
+#include "kit/ui/KIVAppearance.h"
 #include "support/HistoryFixture.h"
 #include "support/TempHome.h"
 #include "support/TimeZoneScope.h"
@@ -86,7 +87,8 @@ protected:
         defaults = ns::make<ns::UserDefaults>(*store);
         previousDefaults = Foundation::NSUserDefaults_standard;
         Foundation::NSUserDefaults_standard = defaults.get();
-        defaults->setBool(true, QStringLiteral("animationDisabledForThisApplication"));
+        // Windows close at once instead of fading out.
+        KIV::DesktopSettings::instance().setAnimationsEnabled(false);
         fw::Date::setNowProvider([] { return qint64(kHistoryWindowNow.unixSeconds()) * 1000; });
         addDenseHistory(live);
         app.live = &live.database();
@@ -100,6 +102,7 @@ protected:
         for (const QPointer<fw::Window>& each : open)
             delete each.data();
         historyApplication::install(nullptr);
+        KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         klNotificationCenter::resetForTesting();
         fw::Date::setNowProvider({});
         Foundation::NSUserDefaults_standard = previousDefaults;
@@ -271,29 +274,30 @@ TEST_F(HistoryWindow, UpdateListReloadsTheNewestPeriodAndOnlyTheMainWindowWrites
 
     sleepHistoryViewer* window = mainWindow();
     calendarViewLTR* calendar = window->calendarView1();
-    const double percent = calendar->overviewData->wakeupTimeAveragePercent;
-    const double radius = calendar->overviewData->wakeupTimeAverageRadius;
-    EXPECT_GT(percent, 0);
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), percent);
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey), radius);
     EXPECT_EQ(window->overViewPanel1()->overviewData(), calendar->overviewData);
+    EXPECT_FALSE(window->overViewPanel1()->groups().isEmpty());
 
-    // A newer night, a restless one, while the user looks at an older week.
+    // A newer night while the user looks at an older week.
     calendarViewLTR::setShow14Days(false);
     calendar->prevWeekSelected = true;
-    const QString uuid = live.addSleep(fw::Date(2024, 6, 15, 23, 0, 0), fw::Date(2024, 6, 16, 7, 0, 0));
-    live.addDarkWake(uuid, fw::Date(2024, 6, 16, 1, 0, 0), fw::Date(2024, 6, 16, 3, 0, 0), QStringLiteral("EC.LidOpen"));
+    defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
+    defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
+    live.addSleep(fw::Date(2024, 6, 15, 23, 0, 0), fw::Date(2024, 6, 16, 7, 0, 0));
     window->updateList();
-    EXPECT_EQ(calendar->calendarEndDate.Day(), 16);
+    ASSERT_TRUE(calendar->calendarStartDate);
+    EXPECT_EQ(calendar->calendarStartDate->Day(), 16);
     EXPECT_EQ(calendar->screenOff.back()->startDate->Day(), 15);
-    EXPECT_NE(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), percent);
     EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey),
                      calendar->overviewData->wakeupTimeAveragePercent);
+    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey),
+                     calendar->overviewData->wakeupTimeAverageRadius);
 
     // The file window's reload leaves the live statistics alone.
     defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
+    defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
     document->updateList();
     EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), -1);
+    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey), -1);
 }
 
 TEST(HistoryWindowGroups, ItemsOfInterestAreGroupedByTitleLastFirst)
@@ -343,13 +347,17 @@ TEST_F(HistoryWindow, NotificationsReachOnlyTheWindowTheyConcern)
     EXPECT_FALSE(window->progressView()->isVisible());
     EXPECT_EQ(window->calendarView1()->notes.size(), liveNotes + 1);
 
-    // A closed window hears nothing more.
+    // A refresh reaches every open window; a closed one hears nothing more.
     file.addNote(fw::Date(2024, 6, 15, 10, 0, 0), QStringLiteral("after closing"));
+    live.addNote(fw::Date(2024, 6, 15, 10, 0, 0), QStringLiteral("refreshed"));
     QPointer<sleepHistoryViewer> closed = document;
     document->close();
     klNotificationCenter::send(QStringLiteral("sleepHistoryViewer.calendarView-needsRefreshing"));
-    deliver();
-    EXPECT_FALSE(closed);
+    clock.advance(1);  // before the closed window is deleted
+    EXPECT_EQ(window->calendarView1()->notes.size(), liveNotes + 2);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->isOpen());
+    EXPECT_EQ(closed->calendarView1()->notes.size(), fileNotes + 1);
 }
 
 TEST_F(HistoryWindow, MainWindowSetUpReportsAMissingTrackerAndOffersTheWelcomeWindowOnce)
