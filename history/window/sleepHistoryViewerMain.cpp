@@ -17,6 +17,8 @@
 #include "kit/KIVErrorDialogs.h"
 #include "kit/KIVInfo.h"
 
+#include <QWidgetAction>
+
 namespace {
 
 const QString kMainWindowErrorContext = QStringLiteral("sleepHistoryViewer.makeMainWindow");
@@ -103,7 +105,7 @@ void sleepHistoryViewer::Open()
     // view does.
     if (sleepHistoryToolbar* toolbar = toolie()) {
         for (QAction* item : toolbar->actions()) {
-            if (!toolbar->widgetForAction(item))
+            if (!qobject_cast<QWidgetAction*>(item))
                 item->setVisible(false);
         }
     }
