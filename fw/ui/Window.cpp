@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QToolBar>
 #include <algorithm>
 
 namespace fw {
@@ -83,20 +84,38 @@ void Window::setMenuBar(MainMenuBar* bar)
     placeMenuBar();
 }
 
+void Window::setToolbar(QToolBar* toolbar)
+{
+    toolbar_ = toolbar;
+    placeMenuBar();
+}
+
+QToolBar* Window::toolbar() const
+{
+    return toolbar_.data();
+}
+
 QPoint Window::contentOrigin() const
 {
-    return menuBarWidget_ ? QPoint(0, menuBarWidget_->height()) : QPoint();
+    int top = menuBarWidget_ ? menuBarWidget_->height() : 0;
+    if (toolbar_)
+        top += toolbar_->height();
+    return QPoint(0, top);
 }
 
 void Window::placeMenuBar()
 {
-    if (!menuBarWidget_) {
-        setContentsMargins(0, 0, 0, 0);
-        return;
+    int top = 0;
+    if (menuBarWidget_) {
+        top = menuBarWidget_->sizeHint().height();
+        menuBarWidget_->setGeometry(0, 0, width(), top);
     }
-    const int height = menuBarWidget_->sizeHint().height();
-    menuBarWidget_->setGeometry(0, 0, width(), height);
-    setContentsMargins(0, height, 0, 0);
+    if (toolbar_) {
+        const int height = toolbar_->sizeHint().height();
+        toolbar_->setGeometry(0, top, width(), height);
+        top += height;
+    }
+    setContentsMargins(0, top, 0, 0);
 }
 
 void Window::adopt(Control* control)

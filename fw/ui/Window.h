@@ -17,6 +17,7 @@
 #include <vector>
 
 class QMenuBar;
+class QToolBar;
 
 namespace fw {
 
@@ -93,6 +94,10 @@ public:
     // start below it, so attach the bar before placing controls.
     void setMenuBar(MainMenuBar* bar);
     MainMenuBar* MenuBar() const { return menuBar_; }
+    // Shows the toolbar (made with this window as its parent) under the menu bar, above
+    // the content; window coordinates start below it. nullptr removes it from the chrome.
+    void setToolbar(QToolBar* toolbar);
+    QToolBar* toolbar() const;
     // Where window coordinates start, in the widget's own coordinates.
     QPoint contentOrigin() const;
 
@@ -117,6 +122,7 @@ private:
     MenuHandlers handlers_;
     MainMenuBar* menuBar_ = nullptr;
     QPointer<QMenuBar> menuBarWidget_;
+    QPointer<QToolBar> toolbar_;
     bool handlersAdded_ = false;
     bool opened_ = false;
     bool closed_ = false;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +239,29 @@ TEST(Window, MenuBarPushesWindowCoordinatesDown)
     EXPECT_EQ(control->pos(), QPoint(0, barHeight));
     EXPECT_EQ(control->Top(), 0);
     uitest::saveScreenshot(*window, QStringLiteral("fw-ui-window-menubar"));
+    window->close();
+    flushDeletes();
+}
+
+TEST(Window, ToolbarLiesBetweenMenuBarAndContent)
+{
+    Log log;
+    fw::MainMenuBar bar;
+    bar.addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    QPointer<fw::Window> window = fw::Window::create<fw::Window>();
+    window->resize(400, 300);
+    window->setMenuBar(&bar);
+    auto* toolbar = new QToolBar(window);
+    toolbar->setFixedHeight(30);
+    window->setToolbar(toolbar);
+    auto* control = new LoggingControl(window, "control", log);
+    control->setBounds(0, 0, 50, 50);
+    window->show();
+    const int barHeight = window->findChild<QMenuBar*>()->height();
+    EXPECT_EQ(toolbar->geometry(), QRect(0, barHeight, 400, 30));
+    EXPECT_EQ(window->contentOrigin(), QPoint(0, barHeight + 30));
+    EXPECT_EQ(control->pos(), QPoint(0, barHeight + 30));
+    EXPECT_EQ(control->Top(), 0);
     window->close();
     flushDeletes();
 }

@@ -1,0 +1,61 @@
+#pragma once
+// What the history window needs of the application object, which lives above this
+// library: the sleep tracker's live history, whether the Mac has a battery, the main
+// window, the bad-sleep count of the Dock badge, the welcome window and the event report
+// viewers. The application installs its own; until then a default has no tracker, no
+// battery, no welcome window and no report viewers, keeps the main window weakly and
+// shares the tracker's bad-sleep count.
+#include <QPointer>
+
+#include <memory>
+
+class eventReport;
+class nocturoDatabase;
+
+namespace fw {
+class Window;
+}
+
+class historyApplication {
+public:
+    virtual ~historyApplication() = default;
+
+    // Whether the application runs a sleep tracker.
+    virtual bool hasTracker() const { return false; }
+    // The tracker's open history database; null without a tracker.
+    virtual nocturoDatabase* trackerDatabase() const { return nullptr; }
+    // The Mac has a battery.
+    virtual bool hasBattery() const { return false; }
+    // The main history window while it lives (held weakly).
+    virtual fw::Window* mainWindow() const { return mainWindow_; }
+    virtual void setMainWindow(fw::Window* window) { mainWindow_ = window; }
+    // Bad sleeps shown on the Dock badge.
+    virtual qint64 badSleeps() const;
+    virtual void setBadSleeps(qint64 count);
+    // Shows the welcome window as a sheet of parent; false when none could be made. With
+    // no welcome window to offer the default shows nothing and answers true.
+    virtual bool showWelcomeWindow(fw::Window& parent)
+    {
+        (void)parent;
+        return true;
+    }
+
+    // Brings the open report viewer of the record with that row id to the front; false
+    // when none shows it.
+    virtual bool showOpenReportViewer(qint64 rowID)
+    {
+        (void)rowID;
+        return false;
+    }
+    // Shows the report in a new report viewer.
+    virtual void showReportViewer(const std::shared_ptr<eventReport>& report) { (void)report; }
+
+    // The installed application, or the default.
+    static historyApplication& current();
+    // Installs `application` (kept by the caller, removed before it goes); nullptr puts
+    // the default back.
+    static void install(historyApplication* application);
+
+private:
+    QPointer<fw::Window> mainWindow_;
+};

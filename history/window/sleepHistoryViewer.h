@@ -1,0 +1,162 @@
+#pragma once
+// The history window: the calendar of sleeps and wakes on the left, a sidebar 300 points
+// wide on the right (the record info panel for a selected record, the overview panel
+// otherwise) and a toolbar above both. One class serves two roles: the main window shows
+// the live history of the running sleep tracker and holds no file reference; a document
+// window shows a history file and holds a reference to it in mfile.
+#include "bridge/messaging/klNotificationListener.h"
+#include "controls/integration/KLRestorableWindow.h"
+#include "controls/integration/NSWindowDelegates.h"
+#include "fw/ui/Window.h"
+#include "history/calendar/calendarViewLTR.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class Infopanel;
+class NCWindowBackgroundManager;
+class NSScrollView;
+class NSWindowCloseAnimation;
+class asyncProgressWindow;
+class folderitemReference;
+class overViewPanel;
+class sleepHistoryToolbar;
+class shchartItem;
+
+namespace fw {
+class Canvas;
+class PushButton;
+class SegmentedButton;
+}
+
+class sleepHistoryViewer : public fw::Window,
+                           public KLRestorableWindow,
+                           public NSWindowDelegates::NSWindowDelegate,
+                           public klNotificationListener {
+    Q_OBJECT
+
+public:
+    // The names every history window listens to from its Open, and the two more the main
+    // window listens to.
+    static const QStringList& openNotificationNames();
+    static const QStringList& mainWindowNotificationNames();
+    // User defaults of the main window.
+    static inline const QString kHasSeenWelcomeWindowKey = QStringLiteral("hasSeenWelcomeWindow");
+    static inline const QString kWakeupTimeAveragePercentKey = QStringLiteral("main_wakeupTimeAveragePercent");
+    static inline const QString kWakeUpTimeAverageRadiusKey = QStringLiteral("main_wakeUpTimeAverageRadius");
+
+    // The per-window subclasses of the embedded containers: each knows its window.
+    class _wrapper_calendarView1;
+    class _wrapper_progressView;
+    class _wrapper_Infopanel1;
+    class _wrapper_overViewPanel1;
+
+    sleepHistoryViewer();
+    ~sleepHistoryViewer() override;
+
+    // ---- Controls (sleepHistoryViewer.cpp) ----
+    calendarViewLTR* calendarView1() const;
+    fw::Canvas* sideBar() const;
+    NSScrollView* sidebarScroller() const;
+    NSWindowCloseAnimation* closeAnimation() const;
+    asyncProgressWindow* progressView() const;
+    sleepHistoryToolbar* toolie() const;
+    fw::SegmentedButton* settingsButton() const;
+    fw::SegmentedButton* currentButton() const;
+    fw::PushButton* helpButton() const;
+    Infopanel* Infopanel1() const;
+    overViewPanel* overViewPanel1() const;
+    fw::SegmentedButton* checkButton() const;
+    NCWindowBackgroundManager* NCWBM() const;
+
+    // ---- Selection and the sidebar (sleepHistoryViewerSidebar.cpp) ----
+    virtual void calendarView1_selectionChanged(calendarViewLTR& sender);
+    virtual void calendarView1_showDetailedInfo(calendarViewLTR& sender, const std::shared_ptr<shchartItem>& item);
+    virtual void calendarView1_doubleClicked(calendarViewLTR& sender, const std::shared_ptr<shchartItem>& item);
+    virtual bool sideBar_MouseDown(fw::Canvas& sender, int x, int y);
+    virtual void sideBar_Open(fw::Canvas& sender);
+    virtual void sideBar_Paint(fw::Canvas& sender, fw::Graphics& g, const fw::PaintAreas& areas);
+    virtual void sideBar_MouseMove(fw::Canvas& sender, int x, int y);
+    virtual bool sideBar_MouseWheel(fw::Canvas& sender, int x, int y, int deltaX, int deltaY);
+    virtual void sidebarScroller_scrollerStyleChanged(NSScrollView& sender);
+    virtual void progressView_Open(asyncProgressWindow& sender);
+    virtual void highlightRecordViaRowID(qint64 rowID);
+    void showDetailedInfo(const std::shared_ptr<shchartItem>& item);
+    void overviewShow();
+
+    // ---- Toolbar buttons: their actions come with the toolbar's own unit ----
+    virtual void settingsButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
+    virtual void settingsButton_Open(fw::SegmentedButton& sender);
+    virtual void currentButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
+    virtual void currentButton_Open(fw::SegmentedButton& sender);
+    virtual void helpButton_Action(fw::PushButton& sender);
+    virtual void checkButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
+    virtual void checkButton_Open(fw::SegmentedButton& sender);
+
+    // ---- Main-window set-up and window events (sleepHistoryViewerMain.cpp) ----
+    virtual void makeMainWindow();
+    void Activate() override;
+    bool CancelClose(bool appQuitting) override;
+    void Open() override;
+    void Close() override;
+    void Deactivate() override;
+    virtual void ScaleFactorChanged();
+    void Paint(fw::Graphics& g, const fw::PaintAreas& areas) override;
+
+    // ---- Refreshing (sleepHistoryViewerRefresh.cpp) ----
+    virtual void updateList();
+    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override;
+    // The groups of potential problems handed to the overview panel: one per title of
+    // itemsOfInterest, each holding its items from the last to the first.
+    static QList<QList<std::shared_ptr<shChartGroup>>> groupItemsOfInterest(
+        const std::vector<std::shared_ptr<shChartGroup>>& itemsOfInterest);
+
+    // ---- Restoration: the restoration unit fills these in ----
+    QJsonValue storeData() override { return QJsonValue(); }
+    QString classIdentifier() override { return QStringLiteral("sleepHistoryViewer"); }
+    void restoreData(const QJsonValue& data, bool& cancel) override
+    {
+        (void)data;
+        (void)cancel;
+    }
+    bool doNotRestore() override { return false; }
+
+    // The history file of a document window; empty in the main window.
+    std::shared_ptr<folderitemReference> mfile;
+    // The description of the Mac that recorded an opened history file.
+    QString macInfo;
+    // True only while the group popover selects one of a group's occurrences.
+    bool fromOverviewPanel = false;
+    // The visual-effect view behind the sidebar; this desktop has none, so it stays null.
+    QPointer<QWidget> sidebarNSVEV;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    // Puts the control into the toolbar item of that name.
+    void placeInToolbar(QWidget& control, const QString& itemName);
+    void setPanelWidths(int width);
+    // Whether the desktop is asked to draw less translucency (the user default, since the
+    // desktop does not say).
+    static bool reduceTransparency();
+
+    QPointer<calendarViewLTR> mcalendarView1;
+    QPointer<fw::Canvas> msideBar;
+    QPointer<NSScrollView> msidebarScroller;
+    QPointer<NSWindowCloseAnimation> mcloseAnimation;
+    QPointer<asyncProgressWindow> mprogressView;
+    QPointer<sleepHistoryToolbar> mtoolie;
+    QPointer<fw::SegmentedButton> msettingsButton;
+    QPointer<fw::SegmentedButton> mcurrentButton;
+    QPointer<fw::PushButton> mhelpButton;
+    QPointer<Infopanel> mInfopanel1;
+    QPointer<overViewPanel> moverViewPanel1;
+    QPointer<fw::SegmentedButton> mcheckButton;
+    QPointer<NCWindowBackgroundManager> mNCWBM;
+};
