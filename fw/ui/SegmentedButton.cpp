@@ -28,6 +28,21 @@ void SegmentedButton::SetSegment(int index, const Segment& segment)
     update();
 }
 
+void SegmentedButton::SetImage(const QImage& image, int index)
+{
+    (void)segments_.at(size_t(index));
+    if (images_.size() <= size_t(index))
+        images_.resize(size_t(index) + 1);
+    images_[size_t(index)] = image;
+    update();
+}
+
+QImage SegmentedButton::ImageAt(int index) const
+{
+    (void)segments_.at(size_t(index));
+    return size_t(index) < images_.size() ? images_[size_t(index)] : QImage();
+}
+
 void SegmentedButton::ResizeSegmentsToFit()
 {
     int total = 0;
@@ -144,8 +159,23 @@ void SegmentedButton::paintEvent(QPaintEvent*)
         }
         painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  selected ? QPalette::HighlightedText : QPalette::ButtonText));
-        const QString text = fontMetrics().elidedText(segments_[i].caption, Qt::ElideRight, int(r.width()) - 6);
-        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+        QRectF textRect = r;
+        if (const QImage image = ImageAt(int(i)); !image.isNull()) {
+            // The image and the caption share the segment, centred together.
+            const double side = std::max(8.0, frame.height() - 8);
+            const QSizeF logical = image.deviceIndependentSize();
+            const double imageWidth = logical.height() > 0 ? side * logical.width() / logical.height() : side;
+            const int captionWidth = fontMetrics().horizontalAdvance(segments_[i].caption);
+            const double gap = segments_[i].caption.isEmpty() ? 0 : 4;
+            const double left = std::max(r.left() + 3, r.center().x() - (imageWidth + gap + captionWidth) / 2);
+            painter.drawImage(QRectF(left, frame.center().y() - side / 2, imageWidth, side), image);
+            textRect.setLeft(left + imageWidth + gap);
+            textRect.setWidth(std::max(0.0, r.right() - textRect.left()));
+        }
+        const QString text = fontMetrics().elidedText(segments_[i].caption, Qt::ElideRight, int(textRect.width()) - 6);
+        painter.drawText(textRect, (ImageAt(int(i)).isNull() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter)
+                                       | Qt::TextSingleLine,
+                         text);
     }
     painter.restore();
     painter.setPen(QPen(pal.color(QPalette::Mid), 1));

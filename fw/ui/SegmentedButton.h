@@ -7,6 +7,7 @@
 // segments until ResizeSegmentsToFit is called.
 #include "fw/ui/Control.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,10 @@ public:
     void AddSegment(const Segment& segment);
     // Replaces one segment (caption, width, selected) and redraws.
     void SetSegment(int index, const Segment& segment);
+    // The image drawn before the segment's caption, scaled to the segment's height; a
+    // null image shows none. Index out of range throws std::out_of_range.
+    void SetImage(const QImage& image, int index);
+    QImage ImageAt(int index) const;
 
     // The control takes the summed width of its segments; each segment keeps its width.
     void ResizeSegmentsToFit();
@@ -63,6 +68,8 @@ private:
     std::vector<QRectF> segmentRects() const;
 
     std::vector<Segment> segments_;
+    // By segment index; shorter than segments_ when the last segments have none.
+    std::vector<QImage> images_;
     int pressedIndex_ = -1;
     bool pressedInside_ = false;
 };

@@ -40,6 +40,34 @@ public:
         return true;
     }
 
+    // The windows the history window's toolbar and menus open, which live above this
+    // library; each answers false when the application has none to offer.
+    // A new power settings editor within parent.
+    virtual bool showSettingsEditor(fw::Window& parent)
+    {
+        (void)parent;
+        return false;
+    }
+    // A new sleep check window within parent.
+    virtual bool showSleepCheck(fw::Window& parent)
+    {
+        (void)parent;
+        return false;
+    }
+    // A new welcome window as a sheet of parent whose skip button closes it without
+    // asking first.
+    virtual bool showSkippableWelcomeWindow(fw::Window& parent)
+    {
+        (void)parent;
+        return false;
+    }
+    // The open view options window, or a new one, brought to the front over sender.
+    virtual bool showViewOptions(fw::Window& sender)
+    {
+        (void)sender;
+        return false;
+    }
+
     // Brings the open report viewer of the record with that row id to the front; false
     // when none shows it.
     virtual bool showOpenReportViewer(qint64 rowID)

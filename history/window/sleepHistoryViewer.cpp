@@ -281,22 +281,6 @@ void sleepHistoryViewer::setPanelWidths(int width)
         overview->setWidth(width);
 }
 
-// Overview: the sidebar follows the cleared selection.
-void sleepHistoryViewer::currentButton_Pressed(fw::SegmentedButton&, int)
-{
-    calendarViewLTR* calendar = calendarView1();
-    if (calendar && calendar->selectedItem())
-        calendar->setSelectedItem(nullptr);
-}
-
-// The other actions of the toolbar come with the toolbar's own unit.
-void sleepHistoryViewer::settingsButton_Pressed(fw::SegmentedButton&, int) {}
-void sleepHistoryViewer::settingsButton_Open(fw::SegmentedButton&) {}
-void sleepHistoryViewer::currentButton_Open(fw::SegmentedButton&) {}
-void sleepHistoryViewer::helpButton_Action(fw::PushButton&) {}
-void sleepHistoryViewer::checkButton_Pressed(fw::SegmentedButton&, int) {}
-void sleepHistoryViewer::checkButton_Open(fw::SegmentedButton&) {}
-
 bool sleepHistoryViewer::event(QEvent* event)
 {
     const bool handled = fw::Window::event(event);

@@ -27,6 +27,7 @@ class shchartItem;
 
 namespace fw {
 class Canvas;
+class MenuItem;
 class PushButton;
 class SegmentedButton;
 }
@@ -86,7 +87,7 @@ public:
     void showDetailedInfo(const std::shared_ptr<shchartItem>& item);
     void overviewShow();
 
-    // ---- Toolbar buttons: their actions come with the toolbar's own unit ----
+    // ---- Toolbar buttons (sleepHistoryViewerButtons.cpp) ----
     virtual void settingsButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
     virtual void settingsButton_Open(fw::SegmentedButton& sender);
     virtual void currentButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
@@ -94,6 +95,46 @@ public:
     virtual void helpButton_Action(fw::PushButton& sender);
     virtual void checkButton_Pressed(fw::SegmentedButton& sender, int segmentIndex);
     virtual void checkButton_Open(fw::SegmentedButton& sender);
+
+    // ---- Menus (sleepHistoryViewerMenus.cpp) ----
+    // The items of the menu bar by menu and in menu order, each menu before its items.
+#define SLEEPHISTORYVIEWER_MENU_ITEMS(X)                                                                           \
+        X(FileMenu) X(FileOpen) X(FileOpenRecent) X(UntitledSeparator) X(FileClose) X(FileCloseAll) X(FileSave)      \
+        X(FileDuplicate) X(FileSaveAs) X(UntitledSeparator10) X(ViewGetdetailedInfo) X(UntitledSeparator15)          \
+        X(FileExport) X(UntitledSeparator11) X(FileQuit) X(UntitledSeparator5) X(FileShowInFinder)                   \
+        X(EditMenu) X(EditUndo) X(EditSeparator1) X(EditCut) X(EditCopy) X(EditPaste) X(EditPasteandMatchStyle)     \
+        X(EditClear) X(EditSeparator2) X(EditSelectAll) X(UntitledSeparator0) X(EditFind) X(EditFindNext)           \
+        X(UntitledSeparator13) X(EditInsertnote) X(UntitledSeparator6) X(EditPreferences)                            \
+        X(ViewMenu) X(ViewMainWindow) X(ViewProcessCPUUsage) X(UntitledSeparator7) X(ViewlastSleep)                  \
+        X(UntitledSeparator14) X(ViewShowViewOptions) X(UntitledSeparator1) X(ViewZoomtoFit) X(ViewZoomIn)          \
+        X(ViewZoomOut) X(UntitledSeparator4) X(ViewRefresh) X(UntitledSeparator12) X(ViewEnterFullScreen)           \
+        X(WindowMenu)                                                                                                \
+        X(HelpMenu) X(HelpAboutAppName) X(UntitledSeparator2) X(HelpCheckforUpdates) X(HelpContactpublisher)        \
+        X(UntitledSeparator8) X(HelpVisitpublishersWebsite) X(HelpJointheKelvanemailinglist)                         \
+        X(HelpSpreadthewordaboutNocturo) X(UntitledSeparator3) X(ViewShowWelcomescreen) X(HelpApphelp)
+    // One accessor per item of the menu bar, found by its name in the window's bar;
+    // nothing for a name the bar lacks, ns::NilObjectException without a bar.
+#define SLEEPHISTORYVIEWER_MENU_ACCESSOR(name) virtual fw::MenuItem* name() const;
+    SLEEPHISTORYVIEWER_MENU_ITEMS(SLEEPHISTORYVIEWER_MENU_ACCESSOR)
+#undef SLEEPHISTORYVIEWER_MENU_ACCESSOR
+    void AddMenuHandlers() override;
+    void EnableMenuItems() override;
+    virtual bool _FileClose_Action();
+    virtual bool _ViewPreviousTab_Action();
+    virtual bool _ViewMoveTabtoWindow_Action();
+    virtual bool _ViewNextTab_Action();
+    virtual bool _EditPasteAndMatchStyle_Action();
+    virtual bool _viewLastSleep_Action();
+    virtual bool _ViewGetdetailedInfo_Action();
+    virtual bool _ViewRefresh_Action();
+    virtual bool _viewShowWelcomescreen_Action();
+    virtual bool _EditInsertnote_Action();
+    virtual bool _ViewShowViewOptions_Action();
+    // Selects the newest sleep of the calendar's period; nothing when it has none.
+    void showLastSleep();
+    // Whether Option (Alt) is held at this moment; tests put their own answer in.
+    static bool optionKeyDown();
+    static void setOptionKeyForTesting(std::function<bool()> down);
 
     // ---- Main-window set-up and window events (sleepHistoryViewerMain.cpp) ----
     virtual void makeMainWindow();
