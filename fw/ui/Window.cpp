@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 
 namespace fw {
@@ -140,7 +141,32 @@ bool Window::event(QEvent* event)
     default:
         break;
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // Qt writes windowTitle() into the native window when the title changes and when the
+    // native window is made; the subtitle is put back after it.
+    if (!subtitle_.isEmpty() &&
+        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WinIdChange ||
+         event->type() == QEvent::Show))
+        showTitleWithSubtitle();
+    return handled;
+}
+
+void Window::setSubtitle(const QString& subtitle)
+{
+    if (subtitle == subtitle_)
+        return;
+    subtitle_ = subtitle;
+    showTitleWithSubtitle();
+}
+
+void Window::showTitleWithSubtitle()
+{
+    QWindow* native = windowHandle();
+    if (!native)
+        return;
+    QString title = windowTitle();
+    title.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+    native->setTitle(subtitle_.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + subtitle_);
 }
 
 void Window::closeEvent(QCloseEvent* event)
