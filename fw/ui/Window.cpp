@@ -17,6 +17,8 @@ namespace fw {
 
 namespace {
 
+constexpr const char* kSubtitleProperty = "fwWindowSubtitle";
+
 // Every window in the order it was made: Qt's list of top-level widgets has no order.
 std::vector<Window*>& windowsInCreationOrder()
 {
@@ -141,22 +143,30 @@ bool Window::event(QEvent* event)
     default:
         break;
     }
-    const bool handled = QWidget::event(event);
     // Qt writes windowTitle() into the native window when the title changes and when the
-    // native window is made; the subtitle is put back after it.
-    if (!subtitle_.isEmpty() &&
-        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WinIdChange ||
-         event->type() == QEvent::Show))
+    // native window is made; the subtitle is put back after it. Other events may delete
+    // the window, so nothing of it is touched after them.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::WindowTitleChange && type != QEvent::WinIdChange && type != QEvent::Show)
+        return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (!subtitle().isEmpty())
         showTitleWithSubtitle();
     return handled;
 }
 
+// Kept as a property so that the class's layout stays as it was for the code built on it.
 void Window::setSubtitle(const QString& subtitle)
 {
-    if (subtitle == subtitle_)
+    if (subtitle == this->subtitle())
         return;
-    subtitle_ = subtitle;
+    setProperty(kSubtitleProperty, subtitle);
     showTitleWithSubtitle();
+}
+
+QString Window::subtitle() const
+{
+    return property(kSubtitleProperty).toString();
 }
 
 void Window::showTitleWithSubtitle()
@@ -166,7 +176,8 @@ void Window::showTitleWithSubtitle()
         return;
     QString title = windowTitle();
     title.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
-    native->setTitle(subtitle_.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + subtitle_);
+    const QString second = subtitle();
+    native->setTitle(second.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + second);
 }
 
 void Window::closeEvent(QCloseEvent* event)

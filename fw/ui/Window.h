@@ -103,7 +103,7 @@ public:
     // A second part of the title, shown after it in the title bar ("title — subtitle");
     // windowTitle() stays the title alone. Empty shows the title only.
     void setSubtitle(const QString& subtitle);
-    QString subtitle() const { return subtitle_; }
+    QString subtitle() const;
 
     // The framework controls of the window in creation order.
     const std::vector<Control*>& controls() const { return controls_; }
@@ -128,7 +128,6 @@ private:
     MainMenuBar* menuBar_ = nullptr;
     QPointer<QMenuBar> menuBarWidget_;
     QPointer<QToolBar> toolbar_;
-    QString subtitle_;
     bool handlersAdded_ = false;
     bool opened_ = false;
     bool closed_ = false;
