@@ -10,11 +10,14 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 
 namespace fw {
 
 namespace {
+
+constexpr const char* kSubtitleProperty = "fwWindowSubtitle";
 
 // Every window in the order it was made: Qt's list of top-level widgets has no order.
 std::vector<Window*>& windowsInCreationOrder()
@@ -140,7 +143,41 @@ bool Window::event(QEvent* event)
     default:
         break;
     }
-    return QWidget::event(event);
+    // Qt writes windowTitle() into the native window when the title changes and when the
+    // native window is made; the subtitle is put back after it. Other events may delete
+    // the window, so nothing of it is touched after them.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::WindowTitleChange && type != QEvent::WinIdChange && type != QEvent::Show)
+        return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (!subtitle().isEmpty())
+        showTitleWithSubtitle();
+    return handled;
+}
+
+// Kept as a property so that the class's layout stays as it was for the code built on it.
+void Window::setSubtitle(const QString& subtitle)
+{
+    if (subtitle == this->subtitle())
+        return;
+    setProperty(kSubtitleProperty, subtitle);
+    showTitleWithSubtitle();
+}
+
+QString Window::subtitle() const
+{
+    return property(kSubtitleProperty).toString();
+}
+
+void Window::showTitleWithSubtitle()
+{
+    QWindow* native = windowHandle();
+    if (!native)
+        return;
+    QString title = windowTitle();
+    title.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+    const QString second = subtitle();
+    native->setTitle(second.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + second);
 }
 
 void Window::closeEvent(QCloseEvent* event)

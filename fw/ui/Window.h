@@ -100,6 +100,10 @@ public:
     QToolBar* toolbar() const;
     // Where window coordinates start, in the widget's own coordinates.
     QPoint contentOrigin() const;
+    // A second part of the title, shown after it in the title bar ("title — subtitle");
+    // windowTitle() stays the title alone. Empty shows the title only.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
 
     // The framework controls of the window in creation order.
     const std::vector<Control*>& controls() const { return controls_; }
@@ -117,6 +121,7 @@ private:
     void adopt(Control* control);
     void forget(Control* control);
     void placeMenuBar();
+    void showTitleWithSubtitle();
 
     std::vector<Control*> controls_;
     MenuHandlers handlers_;

@@ -10,10 +10,13 @@
 #include "fw/ui/Window.h"
 #include "history/calendar/calendarViewLTR.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Infopanel;
 class NCWindowBackgroundManager;
@@ -154,15 +157,48 @@ public:
     static QList<QList<std::shared_ptr<shChartGroup>>> groupItemsOfInterest(
         const std::vector<std::shared_ptr<shChartGroup>>& itemsOfInterest);
 
-    // ---- Restoration: the restoration unit fills these in ----
-    QJsonValue storeData() override { return QJsonValue(); }
-    QString classIdentifier() override { return QStringLiteral("sleepHistoryViewer"); }
-    void restoreData(const QJsonValue& data, bool& cancel) override
-    {
-        (void)data;
-        (void)cancel;
-    }
-    bool doNotRestore() override { return false; }
+    // ---- History files, Export and Show In Finder (sleepHistoryViewerFile.cpp) ----
+    // The history file the window shows now (following it when it moved); nothing in the
+    // main window.
+    std::optional<QFileInfo> file() const;
+    // Binds the window to the file: a following reference, the document, the file's name
+    // as the title and macInfo as the subtitle; nothing makes it show no file.
+    void setFile(const std::optional<QFileInfo>& file);
+    // Binds the calendar to the history file, read-only, and loads its newest period. On
+    // false errorText holds the reason and the caller closes the window.
+    virtual bool openFile(const QFileInfo& file, QString& errorText);
+    // History windows are never saved: writes nothing and answers false.
+    virtual bool writeData(const QFileInfo& file, QString& errorText);
+    virtual bool _FileExport_Action();
+    virtual bool _FileShowInFinder_Action();
+    // Registers the two handlers above on the window (AddMenuHandlers calls it).
+    void addFileMenuHandlers(fw::Window& window);
+
+    // ---- Restoration and native window events (sleepHistoryViewerRestore.cpp) ----
+    static inline const QString kClassIdentifier = QStringLiteral("sleepHistoryViewer");
+    static inline const QString kSelectedItemKey = QStringLiteral("selectedItem");
+    QJsonValue storeData() override;
+    QString classIdentifier() override;
+    // A window without a file becomes the main window; the stored record is selected
+    // again, else the overview shows. The flag is left as it came.
+    void restoreData(const QJsonValue& data, bool& placed) override;
+    bool doNotRestore() override;
+    void NSWindow_didChangeOcclusionState(quintptr window) override;
+    void NSWindow_didChangeScreen(quintptr window) override;
+    void NSWindow_willEnterFullScreen(quintptr window) override;
+    void NSWindow_willExitFullScreen(quintptr window) override;
+    void NSWindow_willMove(quintptr window) override;
+    void NSWindow_willStartLiveResize(quintptr window) override;
+    void NSWindow_willPositionSheetUsingRect(quintptr window, quintptr sheet, Foundation::NSRect& rect) override;
+    void NSWindow_willUseFullScreenPresentationOptions(quintptr window, quint64& options) override;
+    void NSWindow_newWindowForTab(quintptr window) override;
+    // The content bounds that fit a window into a screen's visible area, all in top-down
+    // screen coordinates: no taller or wider than the area, its frame's top not above the
+    // area's; nothing when the window already fits.
+    static std::optional<QRect> boundsFittingScreen(const QRect& bounds, const QRect& frame, const QRect& visible);
+
+    // The open history file's database, which the calendar holds; null in the main window.
+    std::shared_ptr<nocturoDatabase> fileDatabase;
 
     // The history file of a document window; empty in the main window.
     std::shared_ptr<folderitemReference> mfile;
