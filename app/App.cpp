@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/DocumentWindow.h"
+#include "history/window/sleepHistoryViewer.h"
 #include "bridge/Foundation.h"
 #include "controls/integration/HostCanvasDelegates.h"
 #include "controls/integration/HostListBoxHacker.h"
@@ -58,11 +59,13 @@ App::App() : badge_(std::make_unique<launcherEntryBadge>())
 {
     kit::setApplication(this);
     trackingApplication::install(this);
+    historyApplication::install(this);
 }
 
 App::~App()
 {
     QObject::disconnect(quitConnection_);
+    historyApplication::install(nullptr);
     trackingApplication::install(nullptr);
     kit::setApplication(nullptr);
 }
@@ -148,11 +151,11 @@ void App::Open()
     // Reopens the windows of the last run; the object is done once it has.
     step(QStringLiteral("windowRestoration"), [] {
         KLWindowRestoration reopening([](const QString& classIdentifier) -> fw::Window* {
-            if (classIdentifier != documentWindow::kHistoryWindowClass)
+            // A history window makes itself the main window, or opens its file, as it
+            // restores its data.
+            if (classIdentifier != sleepHistoryViewer::kClassIdentifier)
                 return nullptr;
-            documentWindow* window = documentWindow::makeMainWindow();
-            window->setMenuBar(&MainMenuBar::instance());
-            return window;
+            return fw::Window::create<sleepHistoryViewer>();
         });
     });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
@@ -223,9 +226,20 @@ void App::NewDocument()
 
 fw::Window* App::makeMainWindow()
 {
-    documentWindow* window = documentWindow::makeMainWindow();
-    window->setMenuBar(&MainMenuBar::instance());
+    auto* window = fw::Window::create<sleepHistoryViewer>();
+    window->makeMainWindow();
     return window;
+}
+
+bool App::hasTracker() const
+{
+    return trackerDatabase() != nullptr;
+}
+
+nocturoDatabase* App::trackerDatabase() const
+{
+    nocturoDatabase* database = tracker_ ? tracker_->database() : nullptr;
+    return database && database->IsConnected() ? database : nullptr;
 }
 
 void App::showMainWindow()
@@ -310,8 +324,12 @@ void App::showRecord(const QString& sessionID, qint64 type)
         return;
     }
     showMainWindow();
-    if (rowid >= 0 && mainWindow_ && highlightRecord_)
+    if (rowid < 0 || !mainWindow_)
+        return;
+    if (highlightRecord_)
         highlightRecord_(*mainWindow_, rowid);
+    else if (auto* viewer = dynamic_cast<sleepHistoryViewer*>(mainWindow_.data()))
+        viewer->highlightRecordViaRowID(rowid);
 }
 
 void App::OpenDocument(const QFileInfo& file)
@@ -330,8 +348,10 @@ void App::OpenDocument(const QFileInfo& file)
         error = QStringLiteral("Nocturo opens history files (.sleepHistory) and event reports (.sleepEvent).");
     else if (!target.isFile())
         error = QStringLiteral("The file does not exist.");
+    else if (type == &FileTypeGroup1::sleepHistory())
+        window = openHistoryFile(target, error);
     else
-        window = documentWindow::open(target, *type, error);
+        window = documentWindow::open(target, error);
 
     if (!window) {
         QString message = templateStrings::kOpenFileErrorMessage();
@@ -342,10 +362,15 @@ void App::OpenDocument(const QFileInfo& file)
         return;
     }
     window->setMenuBar(&MainMenuBar::instance());
-    ns::Ref<ns::Document> document = KIV::NSDocumentCreateFromFolderItem(target);
-    KIV::setNSDocument(*window, document.get());
+    ns::Document* document = KIV::NSDocument(*window);
+    ns::Ref<ns::Document> made;
+    if (!document) {
+        made = KIV::NSDocumentCreateFromFolderItem(target);
+        KIV::setNSDocument(*window, made.get());
+        document = made.get();
+    }
     if (KLWindowRestoration::status != KLWindowRestoration::statusValue::restoring)
-        KIV::NSDocumentAddToRecentItems(document.get());
+        KIV::NSDocumentAddToRecentItems(document);
     // Where it stood at the last run, else beside the front document window.
     fw::Window* front = frontDocumentWindow();
     if (!KLWindowRestoration::restoreWindowData(*window, target) && front)
@@ -353,10 +378,21 @@ void App::OpenDocument(const QFileInfo& file)
     KIV::showWhenReady(*window);
 }
 
+fw::Window* App::openHistoryFile(const QFileInfo& file, QString& error)
+{
+    auto* window = fw::Window::create<sleepHistoryViewer>();
+    if (!window->openFile(file, error)) {
+        window->close();
+        return nullptr;
+    }
+    window->setFile(file);
+    return window;
+}
+
 fw::Window* App::frontDocumentWindow() const
 {
     for (fw::Window* window : fw::Window::openWindows()) {
-        if (dynamic_cast<documentWindow*>(window) && window->isVisible())
+        if ((dynamic_cast<sleepHistoryViewer*>(window) || dynamic_cast<documentWindow*>(window)) && window->isVisible())
             return window;
     }
     return nullptr;

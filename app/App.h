@@ -7,6 +7,7 @@
 #include "bridge/messaging/userNotifications.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
+#include "history/window/historyApplication.h"
 #include "kit/ApplicationInfo.h"
 #include "tracking/trackingApplication.h"
 
@@ -26,6 +27,7 @@ class App final : public QObject,
                   public fw::Application,
                   public kit::BundleApplicationInfo,
                   public trackingApplication,
+                  public historyApplication,
                   public userNotifications::userNotificationsDelegate,
                   public klNotificationListener {
     Q_OBJECT
@@ -59,20 +61,27 @@ public:
     void setTracker(std::shared_ptr<sleepTracker> tracker) { tracker_ = std::move(tracker); }
 
     // The main window (held weakly), and showing it: made when there is none.
-    fw::Window* mainWindow() const { return mainWindow_; }
-    void setMainWindow(fw::Window* window) { mainWindow_ = window; }
+    fw::Window* mainWindow() const override { return mainWindow_; }
+    void setMainWindow(fw::Window* window) override { mainWindow_ = window; }
     void showMainWindow();
 
     // Set once at start-up by the check of the private system functions.
     uint8_t APICheckResults() const { return apiCheckResults_; }
     // Whether the power-management preferences have a "Battery Power" profile; worked out
     // on the first read.
-    bool hasBattery() const;
+    bool hasBattery() const override;
     // From the user default "enableExperimentalFeatures", read at launch.
     bool experimentalFeatures() const { return experimentalFeatures_; }
     void setExperimentalFeatures(bool on) { experimentalFeatures_ = on; }
 
+    // historyApplication: the history windows reach the tracker's live history. A tracker
+    // whose history could not be opened (a damaged file, already reported) counts as none,
+    // so the main window says so instead of reading from nothing.
+    bool hasTracker() const override;
+    nocturoDatabase* trackerDatabase() const override;
+
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
+    qint64 badSleeps() const override { return trackingApplication::badSleeps(); }
     void setBadSleeps(qint64 count) override;
     void beep() override;
 
@@ -120,6 +129,8 @@ private:
     bool powerNapRepairWanted() const;
     fw::Window* makeMainWindow();
     fw::Window* frontDocumentWindow() const;
+    // A history window showing the file, or null with the reason in `error`.
+    fw::Window* openHistoryFile(const QFileInfo& file, QString& error);
 
     std::shared_ptr<sleepTracker> tracker_;
     std::unique_ptr<bluetoothManager> bluetooth_;

@@ -54,6 +54,7 @@ void sleepHistoryViewer::AddMenuHandlers()
 {
     // Closed windows delete themselves, and the registrations go with them.
     AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    addFileMenuHandlers(*this);
     AddMenuHandler(QStringLiteral("ViewPreviousTab"), [this] { return _ViewPreviousTab_Action(); });
     AddMenuHandler(QStringLiteral("ViewMoveTabtoWindow"), [this] { return _ViewMoveTabtoWindow_Action(); });
     AddMenuHandler(QStringLiteral("ViewNextTab"), [this] { return _ViewNextTab_Action(); });

@@ -2,6 +2,7 @@
 // badge and the alert sound, documents, the menu commands it serves, and quitting.
 #include "app/App.h"
 #include "app/DocumentWindow.h"
+#include "history/window/sleepHistoryViewer.h"
 #include "bridge/nsCollections.h"
 #include "bridge/nsSystem.h"
 #include "bridge/nsValues.h"
@@ -189,19 +190,19 @@ TEST_F(AppTest, OpensHistoryFilesAndReportsAndRefusesWhatItCannotRead)
     ASSERT_TRUE(QFile::copy(exported.file(), history));
     nocturo.OpenDocument(QFileInfo(history));
     QTest::qWait(20);
-    QList<documentWindow*> windows;
-    for (fw::Window* window : fw::Window::openWindows())
-        if (auto* document = dynamic_cast<documentWindow*>(window))
-            windows.append(document);
-    ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows.front()->windowTitle(), QStringLiteral("Exported.sleepHistory"));
-    EXPECT_EQ(windows.front()->database()->dataVersion, 11);
+    const auto historyWindows = [] {
+        QList<sleepHistoryViewer*> windows;
+        for (fw::Window* window : fw::Window::openWindows())
+            if (auto* viewer = dynamic_cast<sleepHistoryViewer*>(window); viewer && viewer->file())
+                windows.append(viewer);
+        return windows;
+    };
+    ASSERT_EQ(historyWindows().size(), 1);
+    EXPECT_EQ(historyWindows().front()->windowTitle(), QStringLiteral("Exported.sleepHistory"));
+    EXPECT_EQ(historyWindows().front()->calendarView1()->database->dataVersion, 11);
     // Opening it again brings the same window forward.
     nocturo.OpenDocument(QFileInfo(history));
-    int documents = 0;
-    for (fw::Window* window : fw::Window::openWindows())
-        documents += dynamic_cast<documentWindow*>(window) != nullptr;
-    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(historyWindows().size(), 1);
     EXPECT_TRUE(dialogs.requests().empty());
 
     struct Case {
@@ -237,10 +238,13 @@ TEST_F(AppTest, OpensHistoryFilesAndReportsAndRefusesWhatItCannotRead)
             EXPECT_EQ(file.readAll(), c.bytes) << "the file is left as it was";
         }
     }
-    documents = 0;
-    for (fw::Window* window : fw::Window::openWindows())
-        documents += dynamic_cast<documentWindow*>(window) != nullptr;
-    EXPECT_EQ(documents, 1) << "a refused file leaves no window";
+    const auto documentWindows = [&] {
+        int documents = int(historyWindows().size());
+        for (fw::Window* window : fw::Window::openWindows())
+            documents += dynamic_cast<documentWindow*>(window) != nullptr;
+        return documents;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentWindows() == 1; })) << "a refused file leaves no window";
 }
 
 TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
@@ -333,8 +337,8 @@ TEST_F(AppTest, ReopensTheWindowsOfTheLastRunWhereTheyStood)
     EXPECT_EQ(nocturo.mainWindow()->frameGeometry().size(), frame);
     int files = 0;
     for (fw::Window* window : fw::Window::openWindows())
-        if (auto* document = dynamic_cast<documentWindow*>(window); document && document->database())
-            files += document->windowTitle() == QStringLiteral("Kept.sleepHistory");
+        if (auto* viewer = dynamic_cast<sleepHistoryViewer*>(window); viewer && viewer->file())
+            files += viewer->windowTitle() == QStringLiteral("Kept.sleepHistory");
     EXPECT_EQ(files, 1);
 }
 

@@ -47,9 +47,12 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     QDir().mkpath(folder);
     EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/nocturo-start.png")));
 
-    EXPECT_TRUE(window->close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
+    // The history window fades out before it goes.
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
     EXPECT_TRUE(fw::Window::openWindows().isEmpty());
     ns::Bundle::setMainBundleRoot(QString());
 }
