@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
+#include "historyWindowScope.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,21 +32,7 @@ protected:
     {
         HostCanvasDelegates::init();
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        // Fourteen nights with dark wakes, naps, notes and one wake to look into.
-        for (int day = 1; day <= 14; ++day) {
-            const QString uuid = history.addSleep(fw::Date(2024, 6, day, 23, 10, 0), fw::Date(2024, 6, day + 1, 6, 50, 0));
-            for (int hour = 0; hour < 6; ++hour)
-                history.addDarkWake(uuid, fw::Date(2024, 6, day + 1, hour, 20, 0), fw::Date(2024, 6, day + 1, hour, 23, 0),
-                                    QStringLiteral("RTC"));
-            if (day % 4 == 0)
-                history.addDarkWake(uuid, fw::Date(2024, 6, day + 1, 3, 30, 0), fw::Date(2024, 6, day + 1, 4, 15, 0),
-                                    QStringLiteral("EC.LidOpen"));
-            if (day % 3 == 0)
-                history.addSleep(fw::Date(2024, 6, day, 13, 30, 0), fw::Date(2024, 6, day, 15, 0, 0));
-            if (day % 5 == 0)
-                history.addNote(fw::Date(2024, 6, day, 10, 0, 0), QStringLiteral("note %1").arg(day));
-        }
-        history.database().dataVersion = 11;
+        addDenseHistory(history);
 
         window = fw::Window::create<fw::Window>();
         window->resize(800, 600);

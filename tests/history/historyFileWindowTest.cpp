@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
+#include "historyWindowScope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,22 +84,9 @@ class HistoryFileWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        HostCanvasDelegates::init();
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        klNotificationCenter::resetForTesting();
-        previousRunner = KIV::setDialogRunner([](const fw::DialogRequest& request) { return fw::DialogHost::run(request); });
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
-        defaults->setBool(true, sleepHistoryViewer::kHasSeenWelcomeWindowKey);
-        KIV::DesktopSettings::instance().setAnimationsEnabled(false);
-        fw::Date::setNowProvider([] { return qint64(kFileWindowNow.unixSeconds()) * 1000; });
+        scope.userDefaults.defaults->setBool(true, sleepHistoryViewer::kHasSeenWelcomeWindowKey);
         addNights(live, 1);
         app.live = &live.database();
-        historyApplication::install(&app);
 
         addNights(recorded, 8);
         addFileWindowConfiguration(recorded.database(), false, QStringLiteral("iMac, macOS 13"));
@@ -105,21 +94,6 @@ protected:
         recorded.database().Close();
         historyPath = QDir(documents.path()).filePath(QStringLiteral("Holiday.sleepHistory"));
         ASSERT_TRUE(QFile::copy(recorded.file(), historyPath));
-    }
-    void TearDown() override
-    {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
-        historyApplication::install(nullptr);
-        KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
-        klNotificationCenter::resetForTesting();
-        fw::Date::setNowProvider({});
-        Foundation::NSUserDefaults_standard = previousDefaults;
-        KIV::setDialogRunner(previousRunner);
-        QLocale::setDefault(QLocale::c());
     }
 
     sleepHistoryViewer* newWindow()
@@ -154,16 +128,12 @@ protected:
 
     testsupport::TempHome home;
     testsupport::TimeZoneScope zone{"UTC"};
-    QTemporaryDir folder;
     QTemporaryDir documents;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
-    KIV::DialogRunner previousRunner;
     testsupport::HistoryFixture live;
     testsupport::HistoryFixture recorded;
     QString historyPath;
     fileWindowApplication app;
+    historyWindowScope scope{app, kFileWindowNow};
     fw::ScriptedDialogs dialogs;
 };
 
@@ -198,9 +168,9 @@ TEST_F(HistoryFileWindow, AFileOpensInAWindowOfItsOwnAndStaysAsItWas)
     // The window reads; nothing it does writes the file, and the live window's averages
     // are not the file's.
     EXPECT_ANY_THROW(window->fileDatabase->ExecuteSQL(QStringLiteral("DELETE FROM sleepSessions")));
-    const double livePercent = defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey);
+    const double livePercent = scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey);
     window->updateList();
-    EXPECT_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), livePercent);
+    EXPECT_EQ(scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), livePercent);
     QString error = QStringLiteral("untouched");
     EXPECT_FALSE(window->writeData(QFileInfo(historyPath), error));
     EXPECT_EQ(error, QStringLiteral("untouched"));

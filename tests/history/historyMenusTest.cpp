@@ -36,6 +36,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include "historyWindowScope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,38 +103,13 @@ class HistoryMenus : public testing::Test {
 protected:
     void SetUp() override
     {
-        HostCanvasDelegates::init();
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        klNotificationCenter::resetForTesting();
-        previousRunner = KIV::setDialogRunner([](const fw::DialogRequest& request) { return fw::DialogHost::run(request); });
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
-        KIV::DesktopSettings::instance().setAnimationsEnabled(false);
-        fw::Date::setNowProvider([] { return qint64(kMenusTestNow.unixSeconds()) * 1000; });
         addMenusTestHistory(live);
         app.live = &live.database();
-        historyApplication::install(&app);
         sleepHistoryViewer::setOptionKeyForTesting([this] { return optionHeld; });
     }
     void TearDown() override
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
         sleepHistoryViewer::setOptionKeyForTesting({});
-        historyApplication::install(nullptr);
-        KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
-        klNotificationCenter::resetForTesting();
-        fw::Date::setNowProvider({});
-        Foundation::NSUserDefaults_standard = previousDefaults;
-        KIV::setDialogRunner(previousRunner);
-        QLocale::setDefault(QLocale::c());
     }
 
     sleepHistoryViewer* mainWindow()
@@ -176,13 +153,10 @@ protected:
     testsupport::TempHome home;
     testsupport::TimeZoneScope zone{"UTC"};
     QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
-    KIV::DialogRunner previousRunner;
     testsupport::HistoryFixture live;
     testsupport::HistoryFixture file;
     menusTestApplication app;
+    historyWindowScope scope{app, kMenusTestNow};
     fw::ScriptedDialogs dialogs;
     bool optionHeld = false;
 };

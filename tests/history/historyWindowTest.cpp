@@ -32,6 +32,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
+#include "historyWindowScope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,60 +56,12 @@ public:
     int welcomeWindows = 0;
 };
 
-// Fourteen dense nights: sleeps with dark wakes, long wakes worth a look, naps and notes.
-void addDenseHistory(testsupport::HistoryFixture& history)
-{
-    for (int day = 1; day <= 14; ++day) {
-        const QString uuid = history.addSleep(fw::Date(2024, 6, day, 23, 10, 0), fw::Date(2024, 6, day + 1, 6, 50, 0));
-        for (int hour = 0; hour < 6; ++hour)
-            history.addDarkWake(uuid, fw::Date(2024, 6, day + 1, hour, 20, 0), fw::Date(2024, 6, day + 1, hour, 23, 0),
-                                QStringLiteral("RTC"));
-        if (day % 4 == 0)
-            history.addDarkWake(uuid, fw::Date(2024, 6, day + 1, 3, 30, 0), fw::Date(2024, 6, day + 1, 4, 15, 0),
-                                QStringLiteral("EC.LidOpen"));
-        if (day % 3 == 0)
-            history.addSleep(fw::Date(2024, 6, day, 13, 30, 0), fw::Date(2024, 6, day, 15, 0, 0));
-        if (day % 5 == 0)
-            history.addNote(fw::Date(2024, 6, day, 10, 0, 0), QStringLiteral("note %1").arg(day));
-    }
-    history.database().dataVersion = 11;
-}
-
 class HistoryWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        HostCanvasDelegates::init();
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        klNotificationCenter::resetForTesting();
-        previousRunner = KIV::setDialogRunner([](const fw::DialogRequest& request) { return fw::DialogHost::run(request); });
-        store = std::make_unique<fw::UserDefaults>(QStringLiteral("com.kelvane.nocturo"),
-                                                   QDir(folder.path()).filePath(QStringLiteral("defaults.plist")),
-                                                   fw::UserDefaults::Access::ReadWrite);
-        defaults = ns::make<ns::UserDefaults>(*store);
-        previousDefaults = Foundation::NSUserDefaults_standard;
-        Foundation::NSUserDefaults_standard = defaults.get();
-        // Windows close at once instead of fading out.
-        KIV::DesktopSettings::instance().setAnimationsEnabled(false);
-        fw::Date::setNowProvider([] { return qint64(kHistoryWindowNow.unixSeconds()) * 1000; });
         addDenseHistory(live);
         app.live = &live.database();
-        historyApplication::install(&app);
-    }
-    void TearDown() override
-    {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
-        historyApplication::install(nullptr);
-        KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
-        klNotificationCenter::resetForTesting();
-        fw::Date::setNowProvider({});
-        Foundation::NSUserDefaults_standard = previousDefaults;
-        KIV::setDialogRunner(previousRunner);
-        QLocale::setDefault(QLocale::c());
     }
 
     sleepHistoryViewer* mainWindow()
@@ -147,13 +101,9 @@ protected:
     testsupport::TempHome home;
     testsupport::TimeZoneScope zone{"UTC"};
     fw::ManualClock clock;
-    QTemporaryDir folder;
-    std::unique_ptr<fw::UserDefaults> store;
-    ns::Ref<ns::UserDefaults> defaults;
-    ns::UserDefaults* previousDefaults = nullptr;
-    KIV::DialogRunner previousRunner;
     testsupport::HistoryFixture live;
     testHistoryApplication app;
+    historyWindowScope scope{app, kHistoryWindowNow};
     fw::ScriptedDialogs dialogs;
 };
 
@@ -270,7 +220,7 @@ TEST_F(HistoryWindow, UpdateListReloadsTheNewestPeriodAndOnlyTheMainWindowWrites
     testsupport::HistoryFixture file;
     addDenseHistory(file);
     sleepHistoryViewer* document = fileWindow(file);
-    EXPECT_FALSE(defaults->objectForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey));
+    EXPECT_FALSE(scope.userDefaults.defaults->objectForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey));
 
     sleepHistoryViewer* window = mainWindow();
     calendarViewLTR* calendar = window->calendarView1();
@@ -280,24 +230,24 @@ TEST_F(HistoryWindow, UpdateListReloadsTheNewestPeriodAndOnlyTheMainWindowWrites
     // A newer night while the user looks at an older week.
     calendarViewLTR::setShow14Days(false);
     calendar->prevWeekSelected = true;
-    defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
-    defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
+    scope.userDefaults.defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
+    scope.userDefaults.defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
     live.addSleep(fw::Date(2024, 6, 15, 23, 0, 0), fw::Date(2024, 6, 16, 7, 0, 0));
     window->updateList();
     ASSERT_TRUE(calendar->calendarStartDate);
     EXPECT_EQ(calendar->calendarStartDate->Day(), 16);
     EXPECT_EQ(calendar->screenOff.back()->startDate->Day(), 15);
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey),
+    EXPECT_DOUBLE_EQ(scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey),
                      calendar->overviewData->wakeupTimeAveragePercent);
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey),
+    EXPECT_DOUBLE_EQ(scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey),
                      calendar->overviewData->wakeupTimeAverageRadius);
 
     // The file window's reload leaves the live statistics alone.
-    defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
-    defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
+    scope.userDefaults.defaults->setDouble(-1, sleepHistoryViewer::kWakeupTimeAveragePercentKey);
+    scope.userDefaults.defaults->setDouble(-1, sleepHistoryViewer::kWakeUpTimeAverageRadiusKey);
     document->updateList();
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), -1);
-    EXPECT_DOUBLE_EQ(defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey), -1);
+    EXPECT_DOUBLE_EQ(scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeupTimeAveragePercentKey), -1);
+    EXPECT_DOUBLE_EQ(scope.userDefaults.defaults->doubleForKey(sleepHistoryViewer::kWakeUpTimeAverageRadiusKey), -1);
 }
 
 TEST(HistoryWindowGroups, ItemsOfInterestAreGroupedByTitleLastFirst)
@@ -376,7 +326,7 @@ TEST_F(HistoryWindow, MainWindowSetUpReportsAMissingTrackerAndOffersTheWelcomeWi
         auto* window = fw::Window::create<sleepHistoryViewer>();
         window->makeMainWindow();
         EXPECT_EQ(app.welcomeWindows, 1);
-        EXPECT_TRUE(defaults->boolForKey(sleepHistoryViewer::kHasSeenWelcomeWindowKey));
+        EXPECT_TRUE(scope.userDefaults.defaults->boolForKey(sleepHistoryViewer::kHasSeenWelcomeWindowKey));
         window->close();
     }
     EXPECT_EQ(dialogs.requests().size(), 1u);
