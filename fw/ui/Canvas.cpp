@@ -51,7 +51,7 @@ void Canvas::paintEvent(QPaintEvent* event)
         Graphics g(painter, width(), height(), palette().window());
         Paint(g, areas);
     }
-    if (messages && hasFocus())
+    if (messages && drawsFocusRing_ && hasFocus())
         drawFocusRing(*this, painter, [&](QPainter& mask) { messages->drawFocusRingMask(*this, mask); });
 }
 

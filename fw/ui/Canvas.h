@@ -86,6 +86,10 @@ public:
         return false;
     }
 
+    // Whether the focused canvas shows the focus ring; it does unless told otherwise.
+    bool drawsFocusRing() const { return drawsFocusRing_; }
+    void setDrawsFocusRing(bool draws) { drawsFocusRing_ = draws; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -105,6 +109,7 @@ private:
     Qt::MouseButton tracked_ = Qt::NoButton;
     bool buttonDown_ = false;
     bool doubleClicked_ = false;
+    bool drawsFocusRing_ = true;
     QPoint wheelRemainder_;
 };
 

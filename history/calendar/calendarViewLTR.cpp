@@ -100,28 +100,6 @@ public:
     }
 
 protected:
-    // The grid takes the focus for the keyboard but shows no ring around it: the canvas's
-    // painting without the ring.
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (role_ != Role::grid) {
-            fw::Canvas::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        fw::CanvasViewMessages* messages = fw::CanvasViewMessages::installed();
-        fw::PaintAreas areas;
-        if (messages && !messages->wantsDefaultClipping(*this)) {
-            painter.setClipping(false);
-            areas.push_back(rect());
-        } else {
-            for (const QRect& area : event->region())
-                areas.push_back(area);
-        }
-        fw::Graphics g(painter, width(), height(), palette().window());
-        Paint(g, areas);
-    }
-
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &owner_ && event->type() == QEvent::Resize) {
@@ -197,6 +175,7 @@ void calendarViewLTR::_CreateControls0()
     grid->widget().setGeometry(99, 0, 402, 285);
     grid->setLocks(true, true, true, true);
     grid->setFocusPolicy(Qt::StrongFocus);
+    grid->setDrawsFocusRing(false);
     grid->setAutoFillBackground(false);
     mcalendarGrid = grid;
 
