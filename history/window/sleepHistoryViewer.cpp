@@ -266,11 +266,8 @@ void sleepHistoryViewer::placeInToolbar(QWidget& control, const QString& itemNam
     sleepHistoryToolbar* toolbar = toolie();
     if (!toolbar)
         return;
-    const int index = KIV::itemIndexFromName(*toolbar, itemName);
-    if (index < 0)
-        return;
-    AppKit::NSToolbar_setNSView(*toolbar, &control, index);
-    control.show();
+    if (toolbar->setItemView(itemName, control) >= 0)
+        control.show();
 }
 
 void sleepHistoryViewer::setPanelWidths(int width)

@@ -3,6 +3,8 @@
 #include "history/window/sleepHistoryViewer.h"
 
 #include "bridge/folderitemReference.h"
+#include "bridge/nsObject.h"
+#include "controls/integration/KLWindowRestoration.h"
 #include "fw/Database.h"
 #include "history/window/historyApplication.h"
 #include "history/window/historyExport.h"
@@ -21,17 +23,19 @@ std::optional<QFileInfo> sleepHistoryViewer::file() const
 
 void sleepHistoryViewer::setFile(const std::optional<QFileInfo>& file)
 {
-    if (!file) {
-        mfile.reset();
-        KIV::setNSDocument(*this, nullptr);
-        setWindowFilePath(QString());
-        setSubtitle(QString());
-        return;
-    }
-    mfile = std::make_shared<folderitemReference>(*file, false);
-    KIV::setNSDocument(*this, KIV::NSDocumentCreateFromFolderItem(*file).get());
+    if (!file)
+        throw ns::NilObjectException("sleepHistoryViewer.file: no file to bind the window to");
+    // The window keeps the path it opened, even when the file is moved afterwards.
+    mfile = std::make_shared<folderitemReference>(*file, true);
+    const ns::Ref<ns::Document> document = KIV::NSDocumentCreateFromFolderItem(*file);
+    KIV::setNSDocument(*this, document.get());
     setWindowTitle(mfile->displayName());
-    setSubtitle(macInfo);
+    // The desktop's title bar has no second line: the subtitle follows the file's name.
+    if (KIV::operatingSystemisAtLeastBigSur)
+        setSubtitle(macInfo);
+    // Windows reopened from the last run are already among the recent documents.
+    if (KLWindowRestoration::status != KLWindowRestoration::statusValue::restoring)
+        KIV::NSDocumentAddToRecentItems(document.get());
 }
 
 bool sleepHistoryViewer::openFile(const QFileInfo& file, QString& errorText)

@@ -8,6 +8,8 @@
 #include "history/notes/manualNoteEntry.h"
 #include "history/window/historyApplication.h"
 #include "tracking/items/shChartGroup.h"
+#include "tracking/items/shChartScreenEvent.h"
+#include "tracking/trackingApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -121,18 +123,34 @@ bool sleepHistoryViewer::_viewLastSleep_Action()
 
 void sleepHistoryViewer::showLastSleep()
 {
+    const std::unique_ptr<KIVMethodTracker> trail = trackingApplication::methodTrail(
+        QStringLiteral("sleepHistoryViewer.showLastSleep"), QStringLiteral("checking shchartgroups"));
     calendarViewLTR* calendar = calendarView1();
     if (!calendar)
-        return;
+        throw ns::NilObjectException("sleepHistoryViewer.showLastSleep: the window has no calendar");
+
+    // Rows are appended as they are recorded, so the largest row id is the latest sleep.
+    // The comparison is strict: a plain sleep keeps its place against a notable one with
+    // the same row id, and a row id of 0 or less never wins.
+    qint64 largest = 0;
     std::shared_ptr<shChartGroup> latest;
     for (const std::shared_ptr<shChartGroup>& sleep : calendar->screenOff) {
-        if (!sleep->startDate)
-            continue;
-        if (!latest || *sleep->startDate >= *latest->startDate)
+        if (sleep && sleep->rowid > largest) {
+            largest = sleep->rowid;
             latest = sleep;
+        }
     }
-    if (latest)
-        calendar->setSelectedItem(latest);
+    trackingApplication::checkpoint(trail, QStringLiteral("checking shchartTimedItem (items of Interest)"));
+    for (const std::shared_ptr<shChartGroup>& item : calendar->itemsOfInterest) {
+        if (dynamic_cast<const shChartScreenEvent*>(item.get()) && item->rowid > largest) {
+            largest = item->rowid;
+            latest = item;
+        }
+    }
+    if (!latest)
+        return;
+    trackingApplication::checkpoint(trail, QStringLiteral("Setting Calendar.selected to lastSleep"));
+    calendar->setSelectedItem(latest);
 }
 
 // A note, or nothing selected, has no detailed information to show.

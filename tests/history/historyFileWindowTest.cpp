@@ -1,13 +1,17 @@
 // A history window that shows a history file: bound read-only to its own database, named
-// after the file and the Mac that recorded it, refusing a bad file, following the file
-// when it moves; the restoration of main and file windows; Export and Show In Finder
+// after the file and the Mac that recorded it, refusing a bad file, keeping the path it
+// was opened at when the file moves; the restoration of main and file windows; Export and Show In Finder
 // reached through the window's menu handlers; fitting a window into a new screen.
 #include "history/window/sleepHistoryViewer.h"
 
 #include "bridge/Foundation.h"
+#include "bridge/SystemVersion.h"
+#include "bridge/folderitemReference.h"
+#include "bridge/nsObject.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
 #include "controls/integration/HostCanvasDelegates.h"
+#include "controls/integration/KLWindowRestoration.h"
 #include "controls/integration/NSScrollView.h"
 #include "fw/Database.h"
 #include "fw/UserDefaults.h"
@@ -84,6 +88,8 @@ class HistoryFileWindow : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The Mac of the simulated system runs macOS 14.
+        ns::systemVersionFlags().atLeastBigSur = true;
         scope.userDefaults.defaults->setBool(true, sleepHistoryViewer::kHasSeenWelcomeWindowKey);
         addNights(live, 1);
         app.live = &live.database();
@@ -94,6 +100,11 @@ protected:
         recorded.database().Close();
         historyPath = QDir(documents.path()).filePath(QStringLiteral("Holiday.sleepHistory"));
         ASSERT_TRUE(QFile::copy(recorded.file(), historyPath));
+    }
+    void TearDown() override
+    {
+        ns::systemVersionFlags() = savedSystemVersion;
+        KLWindowRestoration::status = KLWindowRestoration::statusValue::idle;
     }
 
     sleepHistoryViewer* newWindow()
@@ -126,6 +137,7 @@ protected:
         return window;
     }
 
+    const ns::SystemVersionFlags savedSystemVersion = ns::systemVersionFlags();
     testsupport::TempHome home;
     testsupport::TimeZoneScope zone{"UTC"};
     QTemporaryDir documents;
@@ -176,6 +188,68 @@ TEST_F(HistoryFileWindow, AFileOpensInAWindowOfItsOwnAndStaysAsItWas)
     EXPECT_EQ(error, QStringLiteral("untouched"));
     delete window;
     EXPECT_EQ(fileWindowBytes(historyPath), before);
+}
+
+TEST_F(HistoryFileWindow, BindingAFileNamesTheWindowAndNotesTheRecentDocument)
+{
+    // A file without any configuration row has no Mac to describe.
+    testsupport::HistoryFixture bare;
+    addNights(bare, 8);
+    bare.database().Close();
+    const QString barePath = QDir(documents.path()).filePath(QStringLiteral("Bare.sleepHistory"));
+    ASSERT_TRUE(QFile::copy(bare.file(), barePath));
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool bigSur;
+        KLWindowRestoration::statusValue restoration;
+        QString title;
+        QString subtitle;
+        bool recent;
+    } cases[] = {
+        {"macOS 14", historyPath, true, KLWindowRestoration::statusValue::idle,
+         "Holiday.sleepHistory \u2014 MacBook Air, macOS 14", "MacBook Air, macOS 14", true},
+        {"macOS 10.15", historyPath, false, KLWindowRestoration::statusValue::idle, "Holiday.sleepHistory", "", true},
+        {"no configuration", barePath, true, KLWindowRestoration::statusValue::idle, "Bare.sleepHistory", "", true},
+        {"reopened at launch", historyPath, true, KLWindowRestoration::statusValue::restoring,
+         "Holiday.sleepHistory \u2014 MacBook Air, macOS 14", "MacBook Air, macOS 14", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KIV::clearRecentDocuments();
+        ns::systemVersionFlags().atLeastBigSur = c.bigSur;
+        KLWindowRestoration::status = c.restoration;
+        sleepHistoryViewer* window = documentWindow(c.path);
+        EXPECT_EQ(window->windowTitle(), QFileInfo(c.path).fileName());
+        EXPECT_EQ(window->subtitle(), c.subtitle);
+        ASSERT_TRUE(window->windowHandle());
+        EXPECT_EQ(window->windowHandle()->title(), c.title);
+        EXPECT_EQ(KIV::recentDocumentPaths().contains(QFileInfo(c.path).absoluteFilePath()), c.recent);
+        ASSERT_TRUE(window->mfile);
+        EXPECT_TRUE(window->mfile->useFixedPath);
+        delete window;
+    }
+}
+
+TEST_F(HistoryFileWindow, NoFileLeavesTheBindingAsItWasAndAnotherReplacesIt)
+{
+    sleepHistoryViewer* window = documentWindow(historyPath);
+    const std::shared_ptr<folderitemReference> first = window->mfile;
+    EXPECT_THROW(window->setFile(std::nullopt), ns::NilObjectException);
+    EXPECT_EQ(window->mfile, first);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Holiday.sleepHistory"));
+    EXPECT_EQ(window->subtitle(), QStringLiteral("MacBook Air, macOS 14"));
+
+    // Binding again makes a new reference and document; the Mac's description stays.
+    const QString copy = QDir(documents.path()).filePath(QStringLiteral("Copy.sleepHistory"));
+    ASSERT_TRUE(QFile::copy(historyPath, copy));
+    window->setFile(QFileInfo(copy));
+    EXPECT_NE(window->mfile, first);
+    EXPECT_EQ(window->file()->absoluteFilePath(), copy);
+    EXPECT_EQ(window->windowFilePath(), copy);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Copy.sleepHistory"));
+    EXPECT_EQ(window->subtitle(), QStringLiteral("MacBook Air, macOS 14"));
 }
 
 TEST_F(HistoryFileWindow, ABadFileGivesItsReasonAndLeavesTheWindowEmpty)
@@ -275,7 +349,7 @@ TEST_F(HistoryFileWindow, RestorationBringsBackTheRoleAndTheSelectedRecord)
     }
 }
 
-TEST_F(HistoryFileWindow, AMovedFileIsFollowedAndShownWhereItIsNow)
+TEST_F(HistoryFileWindow, AMovedFileIsStillShownWhereItWasOpened)
 {
     revealRecorder finder;
     sleepHistoryViewer* window = documentWindow(historyPath);
@@ -284,13 +358,13 @@ TEST_F(HistoryFileWindow, AMovedFileIsFollowedAndShownWhereItIsNow)
     ASSERT_TRUE(QFile::rename(historyPath, moved));
 
     ASSERT_TRUE(window->file());
-    EXPECT_EQ(window->file()->absoluteFilePath(), moved);
+    EXPECT_EQ(window->file()->absoluteFilePath(), historyPath);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Holiday.sleepHistory"));
     EXPECT_TRUE(window->menuHandlers().call(QStringLiteral("FileShowInFinder")));
-    EXPECT_EQ(finder.shown, QStringList{elsewhere.path()});
+    EXPECT_EQ(finder.shown, QStringList{documents.path()});
 
-    // Saved windows are reopened from where their file is now.
     EXPECT_FALSE(window->doNotRestore());
-    EXPECT_EQ(KIV::representedFolderitem(*window)->absoluteFilePath(), moved);
+    EXPECT_EQ(KIV::representedFolderitem(*window)->absoluteFilePath(), historyPath);
 }
 
 TEST_F(HistoryFileWindow, ShowInFinderAndExportServeTheirWindows)

@@ -243,7 +243,8 @@ TEST_F(HistoryMenus, LatestSleepSelectsTheNewestSleepOfThePeriod)
     const auto selected = std::dynamic_pointer_cast<shChartGroup>(window->calendarView1()->selectedItem());
     ASSERT_TRUE(selected);
     ASSERT_TRUE(selected->startDate);
-    EXPECT_EQ(*selected->startDate, fw::Date(2024, 6, 14, 23, 0, 0));
+    // The nap was recorded after the last night, though it started before it.
+    EXPECT_EQ(*selected->startDate, fw::Date(2024, 6, 14, 13, 0, 0));
     EXPECT_EQ(window->Infopanel1()->chartItem(), selected);
 }
 

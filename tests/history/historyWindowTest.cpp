@@ -21,6 +21,7 @@
 #include "history/window/sleepHistoryToolbar.h"
 #include "kit/KIVDialogs.h"
 #include "kit/ui/KIVAppearance.h"
+#include "kit/ui/KIVControls.h"
 #include "support/HistoryFixture.h"
 #include "support/TempHome.h"
 #include "support/TimeZoneScope.h"
@@ -160,6 +161,41 @@ TEST_F(HistoryWindow, ButtonsShowOnlyInTheToolbar)
             else
                 EXPECT_FALSE(button->isVisible() && contentRect(*button, *c.window).intersects(content));
         }
+    }
+}
+
+TEST_F(HistoryWindow, TheToolbarKeepsItsItemsInOrderWhateverTheyHold)
+{
+    testsupport::HistoryFixture file;
+    addDenseHistory(file);
+    const QStringList names{"ToolItem1", "checkButton", "settings", "currentView", "help"};
+    const QStringList captions{"Untitled", "Check", "Settings", "Current", "Help"};
+    struct Case {
+        const char* role;
+        sleepHistoryViewer* window;
+    } cases[] = {
+        {"main window", mainWindow()},
+        {"file window", fileWindow(file)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        sleepHistoryToolbar* toolbar = c.window->toolie();
+        ASSERT_EQ(toolbar->Count(), 5);
+        for (int index = 0; index < toolbar->Count(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(toolbar->ItemName(index), names[index]);
+            EXPECT_EQ(toolbar->Item(index)->text(), captions[index]);
+            // An item left without a control of the window is hidden and takes no click.
+            const bool empty = c.window != app.mainWindow() && (index == 1 || index == 2);
+            EXPECT_EQ(toolbar->Item(index)->isVisible(), !empty);
+            EXPECT_EQ(toolbar->Item(index)->isEnabled(), !empty);
+        }
+        EXPECT_EQ(KIV::itemIndexFromName(*toolbar, QStringLiteral("currentView")), 3);
+        EXPECT_EQ(KIV::itemIndexFromName(*toolbar, QStringLiteral("toolie")), -1);
+        // The flexible space takes what is left, so the help button ends the toolbar.
+        const QRect help(c.window->helpButton()->mapTo(toolbar, QPoint()), c.window->helpButton()->size());
+        EXPECT_GT(help.right(), toolbar->width() - 50);
+        EXPECT_GT(c.window->currentButton()->mapTo(toolbar, QPoint()).x(), toolbar->width() / 2);
     }
 }
 
