@@ -1,6 +1,5 @@
 #include "history/window/sleepHistoryViewer.h"
 
-#include "bridge/ui/AppKitViews.h"
 #include "controls/animation/NSWindowCloseAnimation.h"
 #include "controls/dressing/NCWindowBackgroundManager.h"
 #include "controls/dressing/asyncProgressWindow.h"
