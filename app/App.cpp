@@ -362,15 +362,13 @@ void App::OpenDocument(const QFileInfo& file)
         return;
     }
     window->setMenuBar(&MainMenuBar::instance());
-    ns::Document* document = KIV::NSDocument(*window);
-    ns::Ref<ns::Document> made;
-    if (!document) {
-        made = KIV::NSDocumentCreateFromFolderItem(target);
-        KIV::setNSDocument(*window, made.get());
-        document = made.get();
+    // A history window binds its file itself, recent documents included.
+    if (!KIV::NSDocument(*window)) {
+        ns::Ref<ns::Document> document = KIV::NSDocumentCreateFromFolderItem(target);
+        KIV::setNSDocument(*window, document.get());
+        if (KLWindowRestoration::status != KLWindowRestoration::statusValue::restoring)
+            KIV::NSDocumentAddToRecentItems(document.get());
     }
-    if (KLWindowRestoration::status != KLWindowRestoration::statusValue::restoring)
-        KIV::NSDocumentAddToRecentItems(document);
     // Where it stood at the last run, else beside the front document window.
     fw::Window* front = frontDocumentWindow();
     if (!KLWindowRestoration::restoreWindowData(*window, target) && front)
