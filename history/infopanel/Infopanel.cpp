@@ -1,6 +1,5 @@
 #include "history/infopanel/Infopanel.h"
 
-#include "bridge/AppKitFunctions.h"
 #include "bridge/Foundation.h"
 #include "bridge/nsCollections.h"
 #include "bridge/nsUserDefaults.h"
@@ -51,15 +50,12 @@ private:
     QWidget& panel_;
 };
 
-QColor infopanelAlternatingColor(std::size_t index)
+// The alternating row colours of the panel's own appearance (a window can be dark in a
+// light application).
+QColor infopanelAlternatingColor(const QWidget& panel, std::size_t index)
 {
-    const ns::Ref<ns::Array> colors = AppKit::NSColor_alternatingContentBackgroundColors();
-    if (!colors || colors->count() == 0)
-        return {};
-    const qsizetype at = qsizetype(index % 2) % colors->count();
-    return KIV::hostColorFromNSColor(dynamic_cast<const ns::Color*>(colors->objectAtIndex(at)));
+    return panel.palette().color(index % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
 }
-
 }
 
 Infopanel::Infopanel(QWidget* parent) : fw::ContainerControl(parent)
@@ -143,6 +139,13 @@ void Infopanel::insomniaGauge_formatValue(double value, QString& text) const
         value, Foundation::NSDateComponentsFormatterUnitsStyleAbbreviated, false, false);
 }
 
+void Infopanel::changeEvent(QEvent* event)
+{
+    fw::ContainerControl::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !infoListItems.empty())
+        updateLayout();
+}
+
 std::vector<infoPanelInfoListItem*> Infopanel::listItems() const
 {
     std::vector<infoPanelInfoListItem*> rows;
@@ -185,7 +188,7 @@ void Infopanel::updateLayout()
         row->move(0, y - listTop);
         y += row->height() + 2;
         if (auto* coloured = qobject_cast<infoListItemWithBGColor*>(row.data())) {
-            coloured->setBackgroundColor(infopanelAlternatingColor(alternation));
+            coloured->setBackgroundColor(infopanelAlternatingColor(*this, alternation));
             ++alternation;
         }
     }

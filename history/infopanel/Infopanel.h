@@ -95,6 +95,10 @@ public:
     // say nothing about the record (those of a Mac that did not sleep differ).
     static void filterAssertions(pmAssertionList& list, bool didNotSleep);
 
+protected:
+    // A change of appearance gives the rows the alternating colours of the new one.
+    void changeEvent(QEvent* event) override;
+
 private:
     friend class InfopanelTestAccess;
     struct Rebuild;

@@ -163,13 +163,15 @@ void Infopanel::setChartItem(const std::shared_ptr<shChartTimedItem>& item)
                                                    QStringLiteral("declare properties"));
     mchartGroup = item;
     removeListItems();
+    // Points of the design are the panel's logical pixels.
     state.bold = font();
     state.bold.setBold(true);
-    state.bold.setPointSizeF(15);
+    state.bold.setPixelSize(15);
     state.regular = font();
     state.regular.setBold(false);
-    state.regular.setPointSizeF(12);
-    state.textColor = palette().color(QPalette::Text);
+    state.regular.setPixelSize(12);
+    // No colour of its own: the text takes the panel's text colour of whichever appearance.
+    state.textColor = QColor();
 
     textArea_->clear();
     QTextCursor cursor(textArea_->document());
@@ -185,7 +187,9 @@ void Infopanel::setChartItem(const std::shared_ptr<shChartTimedItem>& item)
 
         QString overview = infopanelLineEnds(item->overview);
         overview.replace(QStringLiteral(": "), QStringLiteral("\t"));
-        state.headerLines = overview.split(QLatin1Char('\n'));
+        // A record without a summary adds no empty line for it.
+        if (!overview.isEmpty())
+            state.headerLines = overview.split(QLatin1Char('\n'));
         state.headerLines.insert(0, QStringLiteral("\n"));
         if (item->startDate)
             state.headerLines.insert(1, kCaptionStarted() + QLatin1Char('\t') +

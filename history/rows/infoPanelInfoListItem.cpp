@@ -25,7 +25,7 @@ infoListHeader::infoListHeader(QWidget* parent, const QString& caption) : infoPa
     caption_->setTextFormat(Qt::PlainText);
     QFont bold = font();
     bold.setBold(true);
-    bold.setPointSizeF(13);
+    bold.setPixelSize(13);
     caption_->setFont(bold);
     caption_->setText(caption);
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);

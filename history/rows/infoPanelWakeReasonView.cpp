@@ -3,21 +3,6 @@
 #include "fw/Format.h"
 #include "fw/ui/Label.h"
 
-namespace {
-
-// The kernel's reasons read as device paths; the friendly form keeps the device names and
-// drops the path separators and bus prefixes.
-QString friendlyWakeReason(const QString& reason)
-{
-    QString text = reason.trimmed();
-    if (text.startsWith(QStringLiteral("EC."), Qt::CaseInsensitive))
-        text = text.mid(3);
-    text.replace(QLatin1Char('/'), QLatin1Char(' '));
-    return text.simplified();
-}
-
-}
-
 infoPanelWakeReasonView::infoPanelWakeReasonView(QWidget* parent) : infoListItemClickable(parent)
 {
     resize(262, 24);
@@ -45,5 +30,7 @@ void infoPanelWakeReasonView::setDetails(const QString& reason, qint64 value, qi
 
 QString infoPanelWakeReasonView::filterWakeReasonName(const QString& reason)
 {
-    return showOriginalReasons ? reason : friendlyWakeReason(reason);
+    // The friendly names come with the reason token tables; until then every reason
+    // shows as recorded.
+    return reason;
 }

@@ -25,7 +25,8 @@ public:
     fw::Label& reasonLabel() const { return *reason_; }
     fw::Label& valueLabel() const { return *value_; }
 
-    // The raw reason while showOriginalReasons is on, else its friendly name.
+    // The raw reason while showOriginalReasons is on, else its friendly name (for now the
+    // raw reason as well).
     static QString filterWakeReasonName(const QString& reason);
     static inline bool showOriginalReasons = false;
 
