@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QObject>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -555,6 +556,26 @@ TEST_F(InfopanelTest, AFullWakePutsDisplayWakesFirst)
     EXPECT_TRUE(panel->summaryText().contains("Woken by\tRTC"));
     EXPECT_TRUE(panel->summaryText().contains("Sleep by\tIdle"));
     EXPECT_FALSE(panel->summaryText().contains("AC Power\n")) << "no battery line for a short dark wake";
+}
+
+class failingDarkWake : public shChartDarkWake {
+public:
+    using shChartDarkWake::shChartDarkWake;
+    pmAssertionList summerizeActivityAssertions() override { throw std::runtime_error("broken activity"); }
+};
+
+TEST_F(InfopanelTest, AFailedRebuildLeavesNoBatchOfHeaderChangesOpen)
+{
+    auto failing = std::make_shared<failingDarkWake>(QStringLiteral("Insomnia"), fw::Date(2024, 6, 11, 3, 0, 0),
+                                                     fw::Date(2024, 6, 11, 3, 5, 0), 12, QString(), nullptr);
+    EXPECT_THROW(panel->setChartItem(failing), std::runtime_error);
+    // The text view hears of changes only when their batch ends.
+    QTextDocument* document = panel->TextArea1()->document();
+    int changes = 0;
+    QObject::connect(document, &QTextDocument::contentsChanged, [&changes] { ++changes; });
+    panel->setChartItem(makeSleep());
+    EXPECT_GT(changes, 0);
+    EXPECT_GT(panel->TextArea1()->height(), 60);
 }
 
 TEST_F(InfopanelTest, ShowingEveryAssertionBringsBackAHiddenWakeOnLAN)
