@@ -28,6 +28,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -556,6 +559,25 @@ TEST_F(InfopanelTest, AFullWakePutsDisplayWakesFirst)
     EXPECT_TRUE(panel->summaryText().contains("Woken by\tRTC"));
     EXPECT_TRUE(panel->summaryText().contains("Sleep by\tIdle"));
     EXPECT_FALSE(panel->summaryText().contains("AC Power\n")) << "no battery line for a short dark wake";
+}
+
+TEST_F(InfopanelTest, TheWheelOverTheHeaderScrollsTheEnclosingView)
+{
+    QScrollArea area;
+    area.resize(300, 200);
+    auto* enclosed = new Infopanel(nullptr);
+    area.setWidget(enclosed);
+    area.show();
+    enclosed->setChartItem(makeSleep());
+    enclosed->resize(300, 900);
+    QApplication::processEvents();
+    QWidget* header = enclosed->TextArea1()->viewport();
+    const QPoint at = header->rect().center();
+    QWheelEvent wheel(at, header->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(header, &wheel);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(enclosed->TextArea1()->verticalScrollBar()->value(), 0);
 }
 
 class failingDarkWake : public shChartDarkWake {
