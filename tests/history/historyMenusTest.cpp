@@ -366,10 +366,12 @@ TEST_F(HistoryMenus, OverviewWithOptionRescansThisWindowsHistoryThenClearsTheSel
 TEST_F(HistoryMenus, HelpOpensThePageOfTheSidebarOrWithOptionSwitchesTheAppearance)
 {
     QTemporaryDir bundle;
-    ASSERT_TRUE(QDir().mkpath(bundle.filePath("share/nocturo/help")));
-    QFile page(bundle.filePath("share/nocturo/help/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
+    ASSERT_TRUE(QDir().mkpath(bundle.filePath("share/nocturo/help/interface")));
+    // The book's home and the page that explains a plain sleep in the panel.
+    for (const char* path : {"share/nocturo/help/index.html", "share/nocturo/help/interface/infoPanelScreenOff.html"}) {
+        QFile page(bundle.filePath(path));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
     ns::Bundle::setMainBundleRoot(bundle.path());
     helpPageRecorder recorder;
 
@@ -379,7 +381,7 @@ TEST_F(HistoryMenus, HelpOpensThePageOfTheSidebarOrWithOptionSwitchesTheAppearan
 
     window->calendarView1()->setSelectedItem(window->calendarView1()->screenOff.front());
     window->helpButton()->click();
-    EXPECT_EQ(recorder.pages, (QStringList{"index.html", window->Infopanel1()->contextualHelpPage()}));
+    EXPECT_EQ(recorder.pages, (QStringList{"index.html", QFileInfo(window->Infopanel1()->contextualHelpPage()).fileName()}));
 
     optionHeld = true;
     const bool dark = KIV::isDark(*window);
