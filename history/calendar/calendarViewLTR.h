@@ -168,10 +168,6 @@ public:
     static bool show14Days() { return mshow14Days; }
     static void setShow14Days(bool value);
 
-    // Whether sleeps show the system's own wake-reason text instead of the classified
-    // one; the info panel's preference, which that panel keeps here.
-    static inline bool showOriginalReasons = false;
-
     // The first shown day, at the time of day of calendarStartDate.
     std::optional<fw::Date> leftMostDay;
     // The column of day d begins at anchor.x + (d - anchor.dayInTime) * dayWidth.

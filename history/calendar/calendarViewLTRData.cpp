@@ -1,6 +1,7 @@
 // Loading the calendar's period: the period's bounds, its rows, the chart items made from
 // them and the period's statistics.
 #include "history/calendar/calendarViewLTR.h"
+#include "history/rows/infoPanelWakeReasonView.h"
 
 #include "bridge/Foundation.h"
 #include "fw/Database.h"
@@ -351,7 +352,8 @@ void calendarViewLTR::displayScreenEvent(double& sessionDuration, double duratio
                             sleepTrackerDatabase::kTypeChargerWake, noteIconWakeForACAdaptor);
     }
 
-    if (showOriginalReasons)
+    // The wake-reason rows' preference: the system's own text instead of the classified one.
+    if (infoPanelWakeReasonView::showOriginalReasons)
         wakeReason = rawReason;
     if (wakeReason.isEmpty())
         wakeReason = QStringLiteral("Unknown");

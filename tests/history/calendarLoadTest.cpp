@@ -1,6 +1,7 @@
 // Loading the calendar's period from a history file: the period's bounds and day range,
 // the chart items made from its rows, the derived notes and the period's statistics.
 #include "history/calendar/calendarViewLTR.h"
+#include "history/rows/infoPanelWakeReasonView.h"
 
 #include "bridge/Foundation.h"
 #include "bridge/nsUserDefaults.h"
@@ -74,7 +75,7 @@ protected:
         calendarViewBase::setIgnoreNocturoUpdates(p.ignoreNocturoUpdates);
         calendarViewBase::setShowBatteryAsmAh(p.showBatteryAsmAh);
         calendarViewBase::setShowBluetoothScreenWakes(p.showBluetoothScreenWakes);
-        calendarViewLTR::showOriginalReasons = p.showOriginalReasons;
+        infoPanelWakeReasonView::showOriginalReasons = p.showOriginalReasons;
     }
 
     // A calendar over the fixture's file, loaded as the history window loads it.
