@@ -17,6 +17,8 @@
 #include "fw/ui/SegmentedButton.h"
 #include "history/infopanel/Infopanel.h"
 #include "history/overview/overViewPanel.h"
+#include "fw/ui/Label.h"
+#include "history/rows/infoPanelInfoListItem.h"
 #include "history/window/historyApplication.h"
 #include "history/window/sleepHistoryToolbar.h"
 #include "kit/KIVDialogs.h"
@@ -260,8 +262,13 @@ TEST_F(HistoryWindow, UpdateListReloadsTheNewestPeriodAndOnlyTheMainWindowWrites
 
     sleepHistoryViewer* window = mainWindow();
     calendarViewLTR* calendar = window->calendarView1();
-    EXPECT_EQ(window->overViewPanel1()->overviewData(), calendar->overviewData);
-    EXPECT_FALSE(window->overViewPanel1()->groups().isEmpty());
+    overViewPanel* overview = window->overViewPanel1();
+    EXPECT_EQ(overview->overviewText().split(QLatin1Char('\n')).value(3),
+              overViewPanel::statisticLines(*calendar->overviewData).value(1));
+    ASSERT_FALSE(overview->listItems().empty());
+    auto* header = qobject_cast<infoListHeader*>(overview->listItems().front());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->caption().QLabel::text(), overViewPanel::kHeaderItemsOfInterest());
 
     // A newer night while the user looks at an older week.
     calendarViewLTR::setShow14Days(false);
