@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -414,10 +415,12 @@ TEST_F(OverviewPanelTest, Screenshots)
         if (dark != KIV::isDark(*window))
             KIV::toggleTheme(*window);
         panel->setOverview(busyPeriod(), busyGroups());
-        window->scroller->resize(300, panel->height() + 4);
-        window->resize(300, panel->height() + 4);
         QApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/overview%1.png").arg(dark ? "Dark" : "Light")));
+        // The panel is transparent: drawn on the sidebar's background colour.
+        QImage shot(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(panel->palette().color(QPalette::Window));
+        panel->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/overview%1.png").arg(dark ? "Dark" : "Light")));
     }
 }
 
