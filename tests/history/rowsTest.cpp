@@ -485,7 +485,12 @@ void showRows(QWidget& list, bool dark)
     auto* layout = new QVBoxLayout(&list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(2);
-    layout->addWidget(new infoListHeader(&list, QStringLiteral("Potential Software Causes")));
+    auto header = [&](const char* caption) {
+        auto* row = new infoListHeader(&list, QString::fromLatin1(caption));
+        row->setFixedHeight(30);
+        layout->addWidget(row);
+    };
+    header("Potential Software Causes");
     int n = 0;
     auto colour = [&] { return list.palette().color(n++ % 2 == 0 ? QPalette::Base : QPalette::AlternateBase); };
     const QImage icons[] = {iconImage(64, QColor(60, 140, 220)), iconImage(12, QColor(120, 200, 90)), QImage()};
@@ -502,7 +507,7 @@ void showRows(QWidget& list, bool dark)
         row->setAssertionWithDateAndDuration(record, fw::Date(2024, 6, 3, 2, 0, 0), 1800);
         row->setBackgroundColor(colour());
     }
-    layout->addWidget(new infoListHeader(&list, QStringLiteral("Insomnia")));
+    header("Insomnia");
     for (const char* label : {"Maintenance (Scheduled)", "Network activity (Wi-Fi)"}) {
         auto* row = new countingClickable(&list);
         row->setFixedHeight(24);
