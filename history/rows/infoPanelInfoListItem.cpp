@@ -1,11 +1,16 @@
 #include "history/rows/infoPanelInfoListItem.h"
 
 #include "fw/ui/Label.h"
+#include "kit/KIVSystem.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+
+#include <cmath>
 
 QString plainToolTip(const QString& text)
 {
@@ -15,65 +20,189 @@ QString plainToolTip(const QString& text)
 infoPanelInfoListItem::infoPanelInfoListItem(QWidget* parent) : fw::ContainerControl(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 infoListHeader::infoListHeader(QWidget* parent, const QString& caption) : infoPanelInfoListItem(parent)
 {
-    resize(262, 30);
+    resize(296, 30);
     caption_ = new fw::Label(this);
     caption_->setObjectName(QStringLiteral("caption"));
-    caption_->setTextFormat(Qt::PlainText);
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(13);
     caption_->setFont(bold);
-    caption_->setText(caption);
-    caption_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    caption_->QWidget::setGeometry(10, 0, 242, 26);
-    caption_->setLocks(true, true, true, true);
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caption_->QWidget::setGeometry(10, 0, 276, 30);
+    caption_->setLocks(true, false, true, true);
+    caption_->QLabel::setText(caption);
+}
+
+infoListBackgroundBox::infoListBackgroundBox(QWidget* row) : QWidget(row), fw::Control(static_cast<QWidget&>(*this))
+{
+    // It keeps its margins to the row's edges: it grows and shrinks with the row.
+    setLocks(true, true, true, true);
+    setObjectName(QStringLiteral("backgroundView"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void infoListBackgroundBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The border lies inside the box, as a custom box draws it.
+    const double inset = borderWidth / 2;
+    const QRectF outline = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(outline, cornerRadius, cornerRadius);
+    painter.fillPath(path, fillColor);
+    if (borderWidth > 0) {
+        painter.setPen(QPen(borderColor, borderWidth));
+        painter.drawPath(path);
+    }
 }
 
 infoListItemWithBGColor::infoListItemWithBGColor(QWidget* parent) : infoPanelInfoListItem(parent) {}
 
 void infoListItemWithBGColor::setBackgroundColor(const QColor& color)
 {
-    if (setBackgroundColorHandler)
-        setBackgroundColorHandler(color);
-    background_ = color;
-    update();
+    if (!backgroundView_) {
+        backgroundView_ = new infoListBackgroundBox(this);
+        backgroundView_->QWidget::setGeometry(rect());
+        backgroundView_->lower();
+        backgroundView_->show();
+    }
+    backgroundView_->fillColor = color;
+    backgroundView_->update();
+}
+
+std::optional<QColor> infoListItemWithBGColor::backgroundColor() const
+{
+    if (!backgroundView_)
+        return std::nullopt;
+    return backgroundView_->fillColor;
 }
 
 void infoListItemWithBGColor::paintEvent(QPaintEvent* event)
 {
-    if (background_) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, framedBox ? -1.5 : -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 4, 4);
-        if (framedBox) {
-            QColor shadow(0, 0, 0, 40);
-            painter.fillPath(path.translated(0, 1), shadow);
-        }
-        painter.fillPath(path, *background_);
-        if (framedBox) {
-            QColor border = palette().color(QPalette::WindowText);
-            border.setAlpha(40);
-            painter.setPen(QPen(border, 1));
-            painter.drawPath(path);
-        }
-    }
-    fw::ContainerControl::paintEvent(event);
+    infoPanelInfoListItem::paintEvent(event);
 }
 
-infoListItemClickable::infoListItemClickable(QWidget* parent) : infoListItemWithBGColor(parent)
+namespace {
+
+QColor blendedToward(const QColor& from, const QColor& to, double share)
 {
-    framedBox = true;
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share), a.alphaF());
+}
+
+}
+
+infoListItemClickable::infoListItemClickable(QWidget* parent) : infoListItemWithBGColor(parent) {}
+
+void infoListItemClickable::setBackgroundColor(const QColor& color)
+{
+    infoListItemWithBGColor::setBackgroundColor(color);
+    baseColor_ = color;
+    infoListBackgroundBox& box = *backgroundView();
+    box.cornerRadius = 5;
+    box.borderWidth = 1;
+    if (KIV::operatingSystemisAtLeastMojave) {
+        QColor separator = palette().color(QPalette::WindowText);
+        separator.setAlpha(26);
+        box.borderColor = separator;
+    } else {
+        box.borderColor = QColor(230, 230, 230);
+    }
+    box.QWidget::setGeometry(1, 0, width() - 2, height());
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setOffset(0, 1);
+    shadow->setBlurRadius(0);
+    shadow->setColor(QColor(0, 0, 0, 64));
+    setGraphicsEffect(shadow);
+    box.update();
+}
+
+void infoListItemClickable::action() {}
+
+QColor infoListItemClickable::colorFor(look which) const
+{
+    // controlBackgroundColor under the system's pressed effect (hover) and its rollover
+    // effect (pressed); the pressed effect is the stronger of the two.
+    const QColor control = palette().color(QPalette::Base);
+    const QColor ink = palette().color(QPalette::WindowText);
+    switch (which) {
+    case look::hover:
+        return blendedToward(control, ink, 0.12);
+    case look::pressed:
+        return blendedToward(control, ink, 0.06);
+    case look::base:
+        break;
+    }
+    return baseColor_.value_or(palette().color(QPalette::Base));
+}
+
+bool infoListItemClickable::isInside(QPointF point) const
+{
+    const int x = int(std::trunc(point.x()));
+    const int y = int(std::trunc(point.y()));
+    return 0 < x && x < width() && 0 < y && y < height();
+}
+
+void infoListItemClickable::show(look which)
+{
+    if (!KIV::operatingSystemisAtLeastMojave || !backgroundView())
+        return;
+    backgroundView()->fillColor = colorFor(which);
+    backgroundView()->update();
+}
+
+void infoListItemClickable::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    show(look::pressed);
+    event->accept();
+}
+
+void infoListItemClickable::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        return;
+    show(isInside(event->position()) ? look::pressed : look::base);
 }
 
 void infoListItemClickable::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
-        clicked();
-    infoListItemWithBGColor::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    if (!isInside(event->position())) {
+        show(look::base);
+        return;
+    }
+    action();
+    show(look::hover);
+}
+
+void infoListItemClickable::enterEvent(QEnterEvent* event)
+{
+    show(look::hover);
+    infoListItemWithBGColor::enterEvent(event);
+}
+
+void infoListItemClickable::leaveEvent(QEvent* event)
+{
+    // While a button is held the drag decides the look.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        show(look::base);
+    infoListItemWithBGColor::leaveEvent(event);
 }

@@ -1,14 +1,18 @@
 #pragma once
-// The rows of the record info panel's list: the plain row, the section header, and the
-// rows that take the list's alternating background (the clickable ones with a border and
-// a shadow as well). A row's own height is its height in the list.
+// The rows of the info and overview panels' lists: the plain row, the section header,
+// the row on a rounded background box in its panel's alternating colour, and the
+// clickable row that highlights under the pointer and raises `action` on a click. A
+// row's own height is its height in the list.
 #include "fw/ui/ContainerControl.h"
+#include "fw/ui/Control.h"
 
 #include <QColor>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+class QMouseEvent;
 
 namespace fw {
 class Label;
@@ -25,7 +29,7 @@ public:
     explicit infoPanelInfoListItem(QWidget* parent);
 };
 
-// A section header: one bold caption, 10 points from the left.
+// A section header: one bold 13-point caption, 10 points from the left.
 class infoListHeader : public infoPanelInfoListItem {
     Q_OBJECT
 
@@ -38,34 +42,77 @@ private:
     fw::Label* caption_ = nullptr;
 };
 
+// The rounded box behind a coloured row: a fill, an optional border and a corner radius.
+// It lies below every other child of its row and grows with the row.
+class infoListBackgroundBox : public QWidget, public fw::Control {
+    Q_OBJECT
+
+public:
+    explicit infoListBackgroundBox(QWidget* row);
+
+    QColor fillColor;
+    QColor borderColor;
+    double borderWidth = 0;
+    double cornerRadius = 4;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class infoListItemWithBGColor : public infoPanelInfoListItem {
     Q_OBJECT
 
 public:
     explicit infoListItemWithBGColor(QWidget* parent);
 
-    // Raises setBackgroundColorHandler, then shows the rounded box (radius 4) in the colour.
-    void setBackgroundColor(const QColor& color);
-    std::optional<QColor> backgroundColor() const { return background_; }
-    std::function<void(const QColor&)> setBackgroundColorHandler;
+    // Creates the background box on the first call; every call sets its fill.
+    virtual void setBackgroundColor(const QColor& color);
+
+    // Null until the first setBackgroundColor, then the same box for the row's life.
+    infoListBackgroundBox* backgroundView() const { return backgroundView_; }
+    std::optional<QColor> backgroundColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The clickable rows frame their box.
-    bool framedBox = false;
 
 private:
-    std::optional<QColor> background_;
+    infoListBackgroundBox* backgroundView_ = nullptr;
 };
 
+// A row that behaves like a flat button. Its looks recolour the background box: base
+// (the panel's colour), hover and pressed. The looks need the newer system colours; on
+// older systems the box keeps its base colour and clicks still raise `action`. A
+// right-button press is declined, so the contextual menu reaches the subclass.
 class infoListItemClickable : public infoListItemWithBGColor {
     Q_OBJECT
 
 public:
+    enum class look { base, hover, pressed };
+
     explicit infoListItemClickable(QWidget* parent);
 
-    std::function<void()> clicked;
+    // The base look in the new colour, with a separator-coloured border, a corner radius
+    // of 5, one point of margin left and right, and a one-point shadow under the row.
+    void setBackgroundColor(const QColor& color) override;
+
+    // Raised when a press is released inside the row; subclasses override it.
+    virtual void action();
+
+    const std::optional<QColor>& baseColor() const { return baseColor_; }
+    QColor colorFor(look which) const;
+    // Whether a point, in the row's coordinates, counts as inside: every comparison is
+    // strict, so the row's edges are outside.
+    bool isInside(QPointF point) const;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void show(look which);
+
+    std::optional<QColor> baseColor_;
 };
