@@ -329,6 +329,9 @@ bool IOIGroupViewer::eventFilter(QObject* watched, QEvent* event)
     const bool onHeader = watched == list_->header()->viewport() || watched == list_->header();
     const bool onRows = watched == list_->viewport();
     const QEvent::Type type = event->type();
+    // A scroll bar that comes or goes changes the width the columns share.
+    if (onRows && type == QEvent::Resize)
+        applyColumnWidths();
     if ((onHeader || onRows) && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
