@@ -1,11 +1,24 @@
 #pragma once
 // A row of the reasons that woke the Mac: the reason's friendly name and how many wakes
-// (or which share of them) it accounts for. The whole reason is the row's tooltip.
+// (or which share of them) it accounts for. The whole reason is the row's tooltip and
+// its "Copy name". In a history window a click lists the matching wakes of the period on
+// screen in a popover beside the row.
+#include "fw/Database.h"
 #include "history/rows/infoPanelInfoListItem.h"
 
 namespace fw {
 class Label;
 }
+class QMenu;
+class QAction;
+class IOIGroupViewer;
+
+// The value of a wake-reason or group row: the share of the total ("75%"), or with a
+// total of 0 the count itself, grouped by thousands ("1,234"; "0" for none).
+QString infoListValueText(qint64 count, qint64 total);
+// Fits the value label to its text, keeping its right edge, and lets the name end 8
+// points before it.
+void infoListFitLabels(fw::Label& name, fw::Label& value);
 
 class infoPanelWakeReasonView : public infoListItemClickable {
     Q_OBJECT
@@ -22,13 +35,38 @@ public:
 
     QString fullReason() const { return fullReason_; }
     qint64 entryType() const { return entryType_; }
+    fw::Label& settingName() const { return *reason_; }
+    fw::Label& settingStringValue() const { return *value_; }
     fw::Label& reasonLabel() const { return *reason_; }
     fw::Label& valueLabel() const { return *value_; }
+
+    // The contextual menu: "Copy name" puts the raw reason on the clipboard.
+    void ConstructContextualMenu(QMenu& menu);
+    void ContextualMenuAction(const QAction& item);
+
+    // The click: outside a history window nothing. Otherwise the popover it opened, or
+    // null when the query failed (the error dialog has told the user) or the row's kind
+    // has no query.
+    IOIGroupViewer* action();
+
+    // The statement and its values that list the row's wakes within the period (the
+    // period's condition and values appended); empty for a kind with no query.
+    struct query {
+        QString sql;
+        fw::DatabaseValues values;
+    };
+    static query occurrencesQuery(qint64 entryType, const QString& reason, const QString& sessionID,
+                                  const QString& periodCondition, const fw::DatabaseValues& periodValues);
+    // The text that matches exactly the texts starting with prefix under LIKE … ESCAPE '\'.
+    static QString likePrefix(const QString& prefix);
 
     // The raw reason while showOriginalReasons is on, else its friendly name (for now the
     // raw reason as well).
     static QString filterWakeReasonName(const QString& reason);
     static inline bool showOriginalReasons = false;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     fw::Label* reason_ = nullptr;
