@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/DocumentWindow.h"
+#include "history/rows/wakeReasonNaming.h"
 #include "history/window/sleepHistoryViewer.h"
 #include "bridge/Foundation.h"
 #include "controls/integration/HostCanvasDelegates.h"
@@ -143,7 +144,11 @@ void App::Open()
         updateApplicationIcon();
         klNotificationCenter::listen(this, {QStringLiteral("app.appearanceChanged")});
     });
-    step(QStringLiteral("sleepTracker"), [this] { connectTracker(); });
+    step(QStringLiteral("sleepTracker"), [this] {
+        connectTracker();
+        // Before any window names a wake reason.
+        wakeReasonNaming::loadSettings();
+    });
     step(QStringLiteral("systemNotifications"), [this] { forwardSystemNotifications(); });
     step(QStringLiteral("bluetoothManager"), [this] { bluetooth_ = std::make_unique<bluetoothManager>(); });
     step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });

@@ -8,7 +8,7 @@
 #include "fw/Thread.h"
 #include "fw/ui/TextArea.h"
 #include "history/calendar/calendarViewLTR.h"
-#include "history/overview/overviewGroupRow.h"
+#include "history/rows/IOIGroupView.h"
 #include "history/rows/infoPanelInfoListItem.h"
 #include "history/rows/infoPanelWakeReasonView.h"
 #include "tracking/items/shChartScreenEvent.h"

@@ -36,7 +36,6 @@ IOIGroupView::IOIGroupView(QWidget* parent) : infoListItemClickable(parent)
     name_->setLocks(true, true, true, true);
     value_ = groupRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
     value_->setLocks(false, true, true, true);
-    clicked = [this] { action(); };
 }
 
 void IOIGroupView::fill(const groupCollection& group, qint64 total)
@@ -68,7 +67,7 @@ void IOIGroupView::setDetails(const QString& name, const groupCollection& group,
     }
 }
 
-IOIGroupViewer* IOIGroupView::action()
+IOIGroupViewer* IOIGroupView::showOccurrences()
 {
     auto* viewer = dynamic_cast<sleepHistoryViewer*>(window());
     if (!viewer)

@@ -30,9 +30,11 @@ public:
     fw::Label& settingName() const { return *name_; }
     fw::Label& settingStringValue() const { return *value_; }
 
-    // The click: a new popover listing the group, shown beside the row; null outside a
-    // history window.
-    IOIGroupViewer* action();
+    // The click lists the group in a popover.
+    void action() override { showOccurrences(); }
+    // A new popover listing the group, shown beside the row; null outside a history
+    // window.
+    IOIGroupViewer* showOccurrences();
 
     groupCollection IOIGroup;
     // List by each record's end rather than its start.

@@ -1,4 +1,5 @@
 #include "history/rows/infoPanelWakeReasonView.h"
+#include "history/rows/wakeReasonNaming.h"
 
 #include "fw/Format.h"
 #include "fw/ui/Label.h"
@@ -59,7 +60,6 @@ infoPanelWakeReasonView::infoPanelWakeReasonView(QWidget* parent) : infoListItem
     reason_->setLocks(true, true, true, true);
     value_ = wakeReasonRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
     value_->setLocks(false, true, true, true);
-    clicked = [this] { action(); };
 }
 
 void infoPanelWakeReasonView::setDetails(const QString& reason, qint64 value, qint64 entryType, qint64 total)
@@ -128,7 +128,7 @@ infoPanelWakeReasonView::query infoPanelWakeReasonView::occurrencesQuery(qint64 
     return result;
 }
 
-IOIGroupViewer* infoPanelWakeReasonView::action()
+IOIGroupViewer* infoPanelWakeReasonView::showOccurrences()
 {
     auto* viewer = dynamic_cast<sleepHistoryViewer*>(window());
     if (!viewer || !viewer->calendarView1())
@@ -170,7 +170,5 @@ IOIGroupViewer* infoPanelWakeReasonView::action()
 
 QString infoPanelWakeReasonView::filterWakeReasonName(const QString& reason)
 {
-    // The friendly names come with the reason token tables; until then every reason
-    // shows as recorded.
-    return reason;
+    return wakeReasonNaming::filterWakeReasonName(reason);
 }

@@ -44,10 +44,11 @@ public:
     void ConstructContextualMenu(QMenu& menu);
     void ContextualMenuAction(const QAction& item);
 
-    // The click: outside a history window nothing. Otherwise the popover it opened, or
-    // null when the query failed (the error dialog has told the user) or the row's kind
-    // has no query.
-    IOIGroupViewer* action();
+    // The click lists the row's wakes in a popover.
+    void action() override { showOccurrences(); }
+    // Outside a history window nothing. Otherwise the popover it opened, or null when the
+    // query failed (the error dialog has told the user) or the row's kind has no query.
+    IOIGroupViewer* showOccurrences();
 
     // The statement and its values that list the row's wakes within the period (the
     // period's condition and values appended); empty for a kind with no query.
@@ -60,8 +61,7 @@ public:
     // The text that matches exactly the texts starting with prefix under LIKE … ESCAPE '\'.
     static QString likePrefix(const QString& prefix);
 
-    // The raw reason while showOriginalReasons is on, else its friendly name (for now the
-    // raw reason as well).
+    // The raw reason while showOriginalReasons is on, else its friendly name.
     static QString filterWakeReasonName(const QString& reason);
     static inline bool showOriginalReasons = false;
 

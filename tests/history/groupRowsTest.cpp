@@ -185,11 +185,11 @@ TEST_F(GroupRowsTest, LabelsFitTheValueAndKeepItsRightEdge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* reason = new infoPanelWakeReasonView(window);
-        reason->show();
+        reason->QWidget::show();
         reason->resize(285, 24);
         reason->setDetails(QStringLiteral("a very long friendly wake reason name"), c.count, 5, c.total);
         auto* group = new IOIGroupView(window);
-        group->show();
+        group->QWidget::show();
         group->resize(285, 24);
         group->setDetails(QStringLiteral("Group"), none.mid(0, int(std::min<qint64>(c.count, 1234))), false, c.total);
         for (const auto& [name, value] :
@@ -252,7 +252,7 @@ TEST_F(GroupRowsTest, GroupRowHoldsItsRecordsAndChoosesTheListing)
         group.setDetails(each.name, {a, b}, false, 0);
         group.useEndDateTime = each.useEnd;
         group.hideDuration = each.hide;
-        QPointer<IOIGroupViewer> popover = group.action();
+        QPointer<IOIGroupViewer> popover = group.showOccurrences();
         ASSERT_TRUE(popover);
         EXPECT_EQ(popover->listTitle().QLabel::text(), each.name);
         EXPECT_EQ(popover->Listbox1().HeaderAt(1), QString::fromUtf8(each.secondHeader));
@@ -276,8 +276,8 @@ TEST_F(GroupRowsTest, GroupRowHoldsItsRecordsAndChoosesTheListing)
     // Every click makes its own popover.
     IOIGroupView group(window);
     group.setDetails(QStringLiteral("Lid"), {a}, false, 0);
-    QPointer<IOIGroupViewer> one = group.action();
-    QPointer<IOIGroupViewer> two = group.action();
+    QPointer<IOIGroupViewer> one = group.showOccurrences();
+    QPointer<IOIGroupViewer> two = group.showOccurrences();
     EXPECT_TRUE(one && two && one != two);
     delete one.data();
     delete two.data();
@@ -401,7 +401,7 @@ TEST_F(GroupRowsTest, WakeReasonRowListsExactlyItsWakes)
         infoPanelWakeReasonView row(window);
         row.setDetails(hostile, 2, 5, 0);
         row.sessionID = c.session;
-        QPointer<IOIGroupViewer> popover = row.action();
+        QPointer<IOIGroupViewer> popover = row.showOccurrences();
         ASSERT_TRUE(popover);
         EXPECT_EQ(shown(*popover, 0), QStringList(c.starts));
         if (!c.starts.isEmpty())
@@ -422,14 +422,14 @@ TEST_F(GroupRowsTest, WakeReasonRowListsExactlyItsWakes)
     calendar->overviewData->SQLSelectTimeRange = QStringLiteral("no_such_column = 1 ");
     infoPanelWakeReasonView row(window);
     row.setDetails(hostile, 2, 5, 0);
-    EXPECT_EQ(row.action(), nullptr);
+    EXPECT_EQ(row.showOccurrences(), nullptr);
     ASSERT_EQ(dialogs.requests().size(), 1U);
 
     // Outside a history window a click does nothing.
     auto* other = fw::Window::create<fw::Window>();
     infoPanelWakeReasonView loose(other);
     loose.setDetails(hostile, 2, 5, 0);
-    EXPECT_EQ(loose.action(), nullptr);
+    EXPECT_EQ(loose.showOccurrences(), nullptr);
 }
 
 TEST_F(GroupRowsTest, CopyNameCopiesTheRawReason)
@@ -490,7 +490,7 @@ TEST_F(GroupRowsTest, Screenshots)
             QApplication::setPalette(KIV::darkPalette());
         infoPanelWakeReasonView row(window);
         row.setDetails(QStringLiteral("RTC & Alarm"), 6, 5, 0);
-        QPointer<IOIGroupViewer> popover = row.action();
+        QPointer<IOIGroupViewer> popover = row.showOccurrences();
         ASSERT_TRUE(popover);
         popover->lastClick = 0;
         clickRow(*popover, 1);

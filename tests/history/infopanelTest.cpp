@@ -13,6 +13,7 @@
 #include "fw/ui/Window.h"
 #include "history/calendar/calendarViewLTR.h"
 #include "history/infopanel/Infopanel.h"
+#include "history/rows/wakeReasonNaming.h"
 #include "history/rows/infoPanelInfoListItem.h"
 #include "history/rows/infoPanelWakeReasonView.h"
 #include "history/rows/processAssertionView.h"
@@ -556,7 +557,8 @@ TEST_F(InfopanelTest, AFullWakePutsDisplayWakesFirst)
         if (auto* process = qobject_cast<processAssertionView*>(row))
             names << process->nameLabel().QLabel::text();
     EXPECT_EQ(names, (QStringList{"procD1", "procD2", "procA", "procB", "procC"}));
-    EXPECT_TRUE(panel->summaryText().contains("Woken by\tRTC"));
+    // The reason under its friendly name.
+    EXPECT_TRUE(panel->summaryText().contains("Woken by\t" + wakeReasonNaming::friendlyName("RTC")));
     EXPECT_TRUE(panel->summaryText().contains("Sleep by\tIdle"));
     EXPECT_FALSE(panel->summaryText().contains("AC Power\n")) << "no battery line for a short dark wake";
 }

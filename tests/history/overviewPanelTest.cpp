@@ -11,7 +11,7 @@
 #include "fw/ui/Window.h"
 #include "history/calendar/calendarViewLTR.h"
 #include "history/overview/overViewPanel.h"
-#include "history/overview/overviewGroupRow.h"
+#include "history/rows/IOIGroupView.h"
 #include "history/rows/infoPanelInfoListItem.h"
 #include "history/rows/infoPanelWakeReasonView.h"
 #include "history/rows/settingsView.h"
