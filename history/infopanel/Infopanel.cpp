@@ -26,36 +26,6 @@ ns::UserDefaults& infopanelDefaults()
                                                : *ns::UserDefaults::standardUserDefaults();
 }
 
-// The header never scrolls by itself: the wheel goes to whatever encloses the panel.
-class infopanelWheelForwarder : public QObject {
-public:
-    infopanelWheelForwarder(QObject* parent, QWidget& panel) : QObject(parent), panel_(panel) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        (void)watched;
-        if (event->type() != QEvent::Wheel)
-            return false;
-        if (QWidget* outer = panel_.parentWidget()) {
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPointF at = outer->mapFromGlobal(wheel->globalPosition());
-            QWheelEvent forwarded(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                                  wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
-            QApplication::sendEvent(outer, &forwarded);
-        }
-        return true;
-    }
-
-private:
-    QWidget& panel_;
-};
-
-// The alternating row colours of the panel's own appearance (a window can be dark in a
-// light application).
-QColor infopanelAlternatingColor(const QWidget& panel, std::size_t index)
-{
-    return panel.palette().color(index % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
-}
 }
 
 Infopanel::Infopanel(QWidget* parent) : fw::ContainerControl(parent)
@@ -76,7 +46,7 @@ Infopanel::Infopanel(QWidget* parent) : fw::ContainerControl(parent)
     textArea_->setAcceptRichText(false);
     textArea_->document()->setDocumentMargin(0);
     textArea_->OpenHandler = [this] { TextArea1_Open(); };
-    textArea_->viewport()->installEventFilter(new infopanelWheelForwarder(textArea_, *this));
+    forwardWheelToEnclosingView(*textArea_->viewport(), *this);
     // Transparent at once, so that a panel shown before Open looks the same.
     TextArea1_Open();
 
@@ -157,42 +127,17 @@ std::vector<infoPanelInfoListItem*> Infopanel::listItems() const
 
 void Infopanel::addListItem(infoPanelInfoListItem* row)
 {
-    infoListItems.emplace_back(row);
-    row->setParent(listGroup_);
-    row->QWidget::setGeometry(0, 0, listGroup_->width(), row->height());
-    row->setLocks(true, true, true, false);
-    row->show();
+    appendInfoListRow(infoListItems, *listGroup_, *row);
 }
 
 void Infopanel::removeListItems()
 {
-    for (std::size_t i = infoListItems.size(); i-- > 0;) {
-        if (infoPanelInfoListItem* row = infoListItems[i].data()) {
-            row->Close();
-            row->hide();
-            row->deleteLater();
-            row->setParent(nullptr);
-        }
-        infoListItems.erase(infoListItems.begin() + qsizetype(i));
-    }
+    closeInfoListRows(infoListItems);
 }
 
 void Infopanel::updateLayout()
 {
-    const int listTop = listGroup_->y();
-    int y = listTop;
-    std::size_t alternation = 0;
-    for (const QPointer<infoPanelInfoListItem>& row : infoListItems) {
-        if (!row)
-            continue;
-        row->move(0, y - listTop);
-        y += row->height() + 2;
-        if (auto* coloured = qobject_cast<infoListItemWithBGColor*>(row.data())) {
-            coloured->setBackgroundColor(infopanelAlternatingColor(*this, alternation));
-            ++alternation;
-        }
-    }
-    listGroup_->resize(listGroup_->width(), y - listTop);
+    stackInfoListRows(infoListItems, *listGroup_, *this);
 
     int bottom = textArea_->y() + textArea_->height();
     const bool withGauge = std::dynamic_pointer_cast<shChartScreenEvent>(mchartGroup) ||

@@ -9,42 +9,6 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
-namespace {
-
-// The statistics never scroll by themselves: the wheel goes to whatever encloses the
-// panel (the sidebar's scroll view), even over the text.
-class overviewWheelForwarder : public QObject {
-public:
-    overviewWheelForwarder(QObject* parent, QWidget& panel) : QObject(parent), panel_(panel) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        (void)watched;
-        if (event->type() != QEvent::Wheel)
-            return false;
-        if (QWidget* outer = panel_.parentWidget()) {
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPointF at = outer->mapFromGlobal(wheel->globalPosition());
-            QWheelEvent forwarded(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                                  wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
-            QApplication::sendEvent(outer, &forwarded);
-        }
-        return true;
-    }
-
-private:
-    QWidget& panel_;
-};
-
-// The alternating row colours of the panel's own appearance (a window can be dark in a
-// light application).
-QColor overviewAlternatingColor(const QWidget& panel, std::size_t index)
-{
-    return panel.palette().color(index % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
-}
-
-}
-
 overViewPanel::overViewPanel(QWidget* parent) : fw::ContainerControl(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -64,7 +28,7 @@ overViewPanel::overViewPanel(QWidget* parent) : fw::ContainerControl(parent)
     textArea_->setFocusPolicy(Qt::NoFocus);
     textArea_->document()->setDocumentMargin(0);
     textArea_->OpenHandler = [this] { TextArea1_Open(); };
-    textArea_->viewport()->installEventFilter(new overviewWheelForwarder(textArea_, *this));
+    forwardWheelToEnclosingView(*textArea_->viewport(), *this);
     // Transparent at once, so that a panel shown before Open looks the same.
     TextArea1_Open();
 
@@ -139,43 +103,17 @@ QString overViewPanel::overviewText() const
 
 void overViewPanel::addListItem(infoPanelInfoListItem* item)
 {
-    infoListItems.emplace_back(item);
-    item->setParent(listGroup_);
-    item->QWidget::setGeometry(0, 0, listGroup_->width(), item->height());
-    item->setLocks(true, true, true, false);
-    item->show();
+    appendInfoListRow(infoListItems, *listGroup_, *item);
 }
 
 void overViewPanel::removeListItems()
 {
-    for (std::size_t i = infoListItems.size(); i-- > 0;) {
-        if (infoPanelInfoListItem* row = infoListItems[i].data()) {
-            row->Close();
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
-        infoListItems.erase(infoListItems.begin() + qsizetype(i));
-    }
+    closeInfoListRows(infoListItems);
 }
 
 void overViewPanel::updateLayout()
 {
-    // Rows count from the list's top; moving the list afterwards moves them with it.
-    const int listTop = listGroup_->y();
-    int y = listTop;
-    std::size_t alternation = 0;
-    for (const QPointer<infoPanelInfoListItem>& row : infoListItems) {
-        if (!row)
-            continue;
-        row->move(0, y - listTop);
-        if (auto* coloured = qobject_cast<infoListItemWithBGColor*>(row.data())) {
-            coloured->setBackgroundColor(overviewAlternatingColor(*this, alternation));
-            ++alternation;
-        }
-        y += row->height() + 2;
-    }
-    listGroup_->resize(listGroup_->width(), y - listTop);
+    stackInfoListRows(infoListItems, *listGroup_, *this);
 
     const int textBottom = textArea_->y() + textArea_->height();
     gauge_->move(gauge_->x(), textBottom + 16);

@@ -3,12 +3,14 @@
 #include "fw/ui/Label.h"
 #include "kit/KIVSystem.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -205,4 +207,81 @@ void infoListItemClickable::leaveEvent(QEvent* event)
     if (QGuiApplication::mouseButtons() == Qt::NoButton)
         show(look::base);
     infoListItemWithBGColor::leaveEvent(event);
+}
+
+namespace {
+
+class infoListWheelForwarder : public QObject {
+public:
+    infoListWheelForwarder(QObject* parent, QWidget& panel) : QObject(parent), panel_(panel) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        (void)watched;
+        if (event->type() != QEvent::Wheel)
+            return false;
+        if (QWidget* outer = panel_.parentWidget()) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPointF at = outer->mapFromGlobal(wheel->globalPosition());
+            QWheelEvent forwarded(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                                  wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(outer, &forwarded);
+        }
+        return true;
+    }
+
+private:
+    QWidget& panel_;
+};
+
+}
+
+void forwardWheelToEnclosingView(QWidget& over, QWidget& panel)
+{
+    over.installEventFilter(new infoListWheelForwarder(&over, panel));
+}
+
+QColor infoListAlternatingColor(const QWidget& panel, std::size_t index)
+{
+    return panel.palette().color(index % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
+}
+
+void appendInfoListRow(infoListRows& rows, QWidget& listArea, infoPanelInfoListItem& row)
+{
+    rows.emplace_back(&row);
+    row.setParent(&listArea);
+    row.QWidget::setGeometry(0, 0, listArea.width(), row.height());
+    row.setLocks(true, true, true, false);
+    row.show();
+}
+
+void closeInfoListRows(infoListRows& rows)
+{
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        if (infoPanelInfoListItem* row = rows[i].data()) {
+            row->Close();
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
+        rows.erase(rows.begin() + qsizetype(i));
+    }
+}
+
+void stackInfoListRows(const infoListRows& rows, QWidget& listArea, const QWidget& panel)
+{
+    // Rows count from the list's top; moving the list afterwards moves them with it.
+    int y = 0;
+    std::size_t alternation = 0;
+    for (const QPointer<infoPanelInfoListItem>& row : rows) {
+        if (!row)
+            continue;
+        row->move(0, y);
+        if (auto* coloured = qobject_cast<infoListItemWithBGColor*>(row.data())) {
+            coloured->setBackgroundColor(infoListAlternatingColor(panel, alternation));
+            ++alternation;
+        }
+        y += row->height() + 2;
+    }
+    listArea.resize(listArea.width(), y);
 }

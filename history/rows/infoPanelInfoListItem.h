@@ -7,6 +7,8 @@
 #include "fw/ui/Control.h"
 
 #include <QColor>
+#include <vector>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -21,6 +23,23 @@ class Label;
 // A tooltip that shows `text` literally: Qt renders a tooltip that looks like markup as
 // rich text, so history texts go in converted. Empty gives no tooltip.
 QString plainToolTip(const QString& text);
+
+// The panels that list rows never scroll their text by themselves: the wheel over `over`
+// goes to whatever encloses `panel` (the sidebar's scroll view).
+void forwardWheelToEnclosingView(QWidget& over, QWidget& panel);
+// The alternating row colours of the panel's own appearance (a window can be dark in a
+// light application).
+QColor infoListAlternatingColor(const QWidget& panel, std::size_t index);
+
+class infoPanelInfoListItem;
+using infoListRows = std::vector<QPointer<infoPanelInfoListItem>>;
+// A panel's list of rows in its list area: a row is appended at the area's top left, as
+// wide as the area and following its width; closing them goes from the last to the first.
+void appendInfoListRow(infoListRows& rows, QWidget& listArea, infoPanelInfoListItem& row);
+void closeInfoListRows(infoListRows& rows);
+// Stacks the rows down the list area, 2 points apart, colouring the rows with a
+// background by turns across the section headers; sizes the area to them.
+void stackInfoListRows(const infoListRows& rows, QWidget& listArea, const QWidget& panel);
 
 class infoPanelInfoListItem : public fw::ContainerControl {
     Q_OBJECT
