@@ -118,11 +118,7 @@ void Infopanel::changeEvent(QEvent* event)
 
 std::vector<infoPanelInfoListItem*> Infopanel::listItems() const
 {
-    std::vector<infoPanelInfoListItem*> rows;
-    for (const QPointer<infoPanelInfoListItem>& row : infoListItems)
-        if (row)
-            rows.push_back(row.data());
-    return rows;
+    return liveInfoListRows(infoListItems);
 }
 
 void Infopanel::addListItem(infoPanelInfoListItem* row)

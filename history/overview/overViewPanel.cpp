@@ -89,11 +89,7 @@ void overViewPanel::changeEvent(QEvent* event)
 
 std::vector<infoPanelInfoListItem*> overViewPanel::listItems() const
 {
-    std::vector<infoPanelInfoListItem*> rows;
-    for (const QPointer<infoPanelInfoListItem>& row : infoListItems)
-        if (row)
-            rows.push_back(row.data());
-    return rows;
+    return liveInfoListRows(infoListItems);
 }
 
 QString overViewPanel::overviewText() const

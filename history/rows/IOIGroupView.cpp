@@ -10,31 +10,14 @@
 
 #include <stdexcept>
 
-namespace {
-
-fw::Label* groupRowLabel(QWidget* row, const char* name, int left, Qt::Alignment alignment)
-{
-    auto* label = new fw::Label(row);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->QWidget::setGeometry(left, 0, 100, 24);
-    return label;
-}
-
-}
-
 IOIGroupView::IOIGroupView(QWidget* parent) : infoListItemClickable(parent)
 {
     resize(296, 24);
     setFocusPolicy(Qt::NoFocus);
-    name_ = groupRowLabel(this, "settingName", 10, Qt::AlignLeft);
+    name_ = infoListRowLabel(this, "settingName", 10, Qt::AlignLeft);
     name_->QLabel::setText(QStringLiteral("coreaudiod"));
     name_->setLocks(true, true, true, true);
-    value_ = groupRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
+    value_ = infoListRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
     value_->setLocks(false, true, true, true);
 }
 

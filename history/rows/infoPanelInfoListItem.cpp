@@ -268,6 +268,15 @@ void closeInfoListRows(infoListRows& rows)
     }
 }
 
+std::vector<infoPanelInfoListItem*> liveInfoListRows(const infoListRows& rows)
+{
+    std::vector<infoPanelInfoListItem*> live;
+    for (const QPointer<infoPanelInfoListItem>& row : rows)
+        if (row)
+            live.push_back(row.data());
+    return live;
+}
+
 void stackInfoListRows(const infoListRows& rows, QWidget& listArea, const QWidget& panel)
 {
     // Rows count from the list's top; moving the list afterwards moves them with it.

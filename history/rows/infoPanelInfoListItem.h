@@ -37,6 +37,8 @@ using infoListRows = std::vector<QPointer<infoPanelInfoListItem>>;
 // wide as the area and following its width; closing them goes from the last to the first.
 void appendInfoListRow(infoListRows& rows, QWidget& listArea, infoPanelInfoListItem& row);
 void closeInfoListRows(infoListRows& rows);
+// The rows that are still there, in order.
+std::vector<infoPanelInfoListItem*> liveInfoListRows(const infoListRows& rows);
 // Stacks the rows down the list area, 2 points apart, colouring the rows with a
 // background by turns across the section headers; sizes the area to them.
 void stackInfoListRows(const infoListRows& rows, QWidget& listArea, const QWidget& panel);

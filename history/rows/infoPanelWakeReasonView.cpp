@@ -34,9 +34,7 @@ void infoListFitLabels(fw::Label& name, fw::Label& value)
     name.QWidget::setGeometry(name.x(), name.y(), value.x() - 8 - name.x(), name.height());
 }
 
-namespace {
-
-fw::Label* wakeReasonRowLabel(QWidget* row, const char* name, int left, Qt::Alignment alignment)
+fw::Label* infoListRowLabel(QWidget* row, const char* name, int left, Qt::Alignment alignment)
 {
     auto* label = new fw::Label(row);
     label->setObjectName(QLatin1String(name));
@@ -49,16 +47,14 @@ fw::Label* wakeReasonRowLabel(QWidget* row, const char* name, int left, Qt::Alig
     return label;
 }
 
-}
-
 infoPanelWakeReasonView::infoPanelWakeReasonView(QWidget* parent) : infoListItemClickable(parent)
 {
     resize(296, 24);
     setFocusPolicy(Qt::NoFocus);
-    reason_ = wakeReasonRowLabel(this, "settingName", 10, Qt::AlignLeft);
+    reason_ = infoListRowLabel(this, "settingName", 10, Qt::AlignLeft);
     reason_->QLabel::setText(QStringLiteral("coreaudiod"));
     reason_->setLocks(true, true, true, true);
-    value_ = wakeReasonRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
+    value_ = infoListRowLabel(this, "settingStringValue", 182, Qt::AlignRight);
     value_->setLocks(false, true, true, true);
 }
 

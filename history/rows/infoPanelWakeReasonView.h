@@ -19,6 +19,8 @@ QString infoListValueText(qint64 count, qint64 total);
 // Fits the value label to its text, keeping its right edge, and lets the name end 8
 // points before it.
 void infoListFitLabels(fw::Label& name, fw::Label& value);
+// One of the two plain-text labels of a name-and-value row, 12 pixels, 24 high.
+fw::Label* infoListRowLabel(QWidget* row, const char* name, int left, Qt::Alignment alignment);
 
 class infoPanelWakeReasonView : public infoListItemClickable {
     Q_OBJECT
