@@ -21,16 +21,18 @@ void KLGaugeInsomnia::setMaxValue(double value)
 {
     mmaxValue = value;
     labelMaxValue.caption = captionFor(value);
-    valueRange = mmaxValue - mminValue;
-    labelCenter.caption = captionFor(valueRange / 2 + mminValue);
-    labelsNeedUpdating = true;
-    update();
+    rangeChanged();
 }
 
 void KLGaugeInsomnia::setMinValue(double value)
 {
     mminValue = value;
     labelMinValue.caption = captionFor(value);
+    rangeChanged();
+}
+
+void KLGaugeInsomnia::rangeChanged()
+{
     valueRange = mmaxValue - mminValue;
     labelCenter.caption = captionFor(valueRange / 2 + mminValue);
     labelsNeedUpdating = true;

@@ -48,6 +48,8 @@ protected:
     void paintForeground(QPainter& g) override;
 
 private:
+    // The range and the middle caption follow a new end of the scale.
+    void rangeChanged();
     struct NeedleShadow {
         QPointF offset;
         double blur = 0;

@@ -73,7 +73,7 @@ void Infopanel::addSettingsToPanel(const QString& settings, const QStringList& k
         if (document.isObject()) {
             const QJsonObject top = document.object();
             groups.push_back(top);
-            for (const QString name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
+            for (const QString& name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
                 if (top.value(name).isObject())
                     groups.push_back(top.value(name).toObject());
             if (!top.contains(QStringLiteral("nocturo"))) {
@@ -106,7 +106,7 @@ void Infopanel::addSettingsToPanel(const QString& settings, const QStringList& k
     }
     // Raw pointers: `parsed` and `nocturoCopy` keep the dictionaries for the call.
     std::vector<const ns::Dictionary*> groups{top};
-    for (const QString name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
+    for (const QString& name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
         if (const auto* group = dynamic_cast<const ns::Dictionary*>(top->valueForKey(name)))
             groups.push_back(group);
     ns::Ref<ns::Object> nocturoCopy;

@@ -88,7 +88,7 @@ void overViewPanel::addSettingsToPanel(const QString& settings, const QStringLis
         const QJsonObject top = document.object();
         dictionaries.push_back(top);
         // A value that is no dictionary holds no settings and is left out.
-        for (const QString name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
+        for (const QString& name : {QStringLiteral("pmsettings"), QStringLiteral("dnd_prefs")})
             if (top.value(name).isObject())
                 dictionaries.push_back(top.value(name).toObject());
         if (!top.contains(QStringLiteral("nocturo"))) {

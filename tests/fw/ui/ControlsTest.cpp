@@ -57,16 +57,26 @@ TEST(Controls, LabelShowsMarkupAsTextUnlessTheCallerAsksForRichText)
     EXPECT_GT(plain.sizeHint().width(), rich.sizeHint().width()) << "the tags are shown as they stand";
 }
 
+// Collects what the framework reports as unhandled while it lives.
+struct unhandledExceptions {
+    unhandledExceptions()
+    {
+        fw::setUnhandledExceptionHandler([this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                reported.emplace_back(e.what());
+            }
+        });
+    }
+    ~unhandledExceptions() { fw::setUnhandledExceptionHandler({}); }
+    std::vector<std::string> reported;
+};
+
 TEST(Controls, PushButtonRaisesItsActionAndReportsWhatTheActionThrows)
 {
-    std::vector<std::string> reported;
-    fw::setUnhandledExceptionHandler([&](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            reported.emplace_back(e.what());
-        }
-    });
+    unhandledExceptions unhandled;
+    const std::vector<std::string>& reported = unhandled.reported;
     QWidget window;
     fw::PushButton button(&window);
     int actions = 0;
@@ -75,21 +85,14 @@ TEST(Controls, PushButtonRaisesItsActionAndReportsWhatTheActionThrows)
         throw std::runtime_error("no history");
     };
     button.click();
-    fw::setUnhandledExceptionHandler({});
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(reported, std::vector<std::string>{"no history"});
 }
 
 TEST(Controls, CheckBoxRaisesItsActionOnEveryChangeOfValueAndReportsWhatItThrows)
 {
-    std::vector<std::string> reported;
-    fw::setUnhandledExceptionHandler([&](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            reported.emplace_back(e.what());
-        }
-    });
+    unhandledExceptions unhandled;
+    const std::vector<std::string>& reported = unhandled.reported;
     QWidget window;
     fw::CheckBox box(&window);
     std::vector<bool> seen;
@@ -100,7 +103,6 @@ TEST(Controls, CheckBoxRaisesItsActionOnEveryChangeOfValueAndReportsWhatItThrows
     box.setValue(false);  // no change, no Action
     box.ActionHandler = [] { throw std::runtime_error("no setting"); };
     box.setValue(true);
-    fw::setUnhandledExceptionHandler({});
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
     EXPECT_EQ(reported, std::vector<std::string>{"no setting"});
     EXPECT_TRUE(box.Value()) << "a failing Action leaves the value as set";
