@@ -63,10 +63,10 @@ public:
     // The main window (held weakly), and showing it: made when there is none.
     fw::Window* mainWindow() const override { return mainWindow_; }
     void setMainWindow(fw::Window* window) override { mainWindow_ = window; }
-    void showMainWindow();
+    void showMainWindow() override;
 
     // Set once at start-up by the check of the private system functions.
-    uint8_t APICheckResults() const { return apiCheckResults_; }
+    uint8_t APICheckResults() const override { return apiCheckResults_; }
     // Whether the power-management preferences have a "Battery Power" profile; worked out
     // on the first read.
     bool hasBattery() const override;
@@ -79,6 +79,7 @@ public:
     // so the main window says so instead of reading from nothing.
     bool hasTracker() const override;
     nocturoDatabase* trackerDatabase() const override;
+    sleepTracker* historyTracker() const override { return tracker_.get(); }
 
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
     qint64 badSleeps() const override { return trackingApplication::badSleeps(); }

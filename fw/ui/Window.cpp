@@ -2,6 +2,7 @@
 
 #include "fw/ui/Application.h"
 #include "fw/ui/Control.h"
+#include "fw/ui/DialogHost.h"
 #include "fw/ui/Keys.h"
 #include "fw/ui/MainMenuBar.h"
 
@@ -233,6 +234,14 @@ void Window::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+void Window::ShowWithin(QWidget& parent)
+{
+    setParent(&parent, Qt::Sheet);
+    setWindowModality(Qt::WindowModal);
+    DialogHost::placeSheet(parent, *this);
+    show();
 }
 
 }

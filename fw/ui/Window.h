@@ -59,6 +59,9 @@ public:
     // order, then the window's Open. A later call opens only the controls created since.
     void runOpenEvents();
     bool isOpen() const { return opened_ && !closed_; }
+    // Shows the window as a sheet of `parent`: window-modal, placed under the parent's
+    // title bar and centred on it.
+    void ShowWithin(QWidget& parent);
 
     // Events. CancelClose answers true to keep the window open; KeyDown answers true
     // when it used the key (see Keys.h for the key text).

@@ -7,10 +7,13 @@
 // shares the tracker's bad-sleep count.
 #include <QPointer>
 
+#include <cstdint>
+
 #include <memory>
 
 class eventReport;
 class nocturoDatabase;
+class sleepTracker;
 
 namespace fw {
 class Window;
@@ -24,11 +27,19 @@ public:
     virtual bool hasTracker() const { return false; }
     // The tracker's open history database; null without a tracker.
     virtual nocturoDatabase* trackerDatabase() const { return nullptr; }
+    // The sleep tracker that writes the live history; null without one. Windows that
+    // record a note of their own (a settings change, a fix) write through it.
+    virtual sleepTracker* historyTracker() const { return nullptr; }
     // The Mac has a battery.
     virtual bool hasBattery() const { return false; }
+    // What the check of the private system functions found at start-up: 1 the Bluetooth
+    // controller's power can be switched, 2 background tasks can be delayed.
+    virtual uint8_t APICheckResults() const { return 0; }
     // The main history window while it lives (held weakly).
     virtual fw::Window* mainWindow() const { return mainWindow_; }
     virtual void setMainWindow(fw::Window* window) { mainWindow_ = window; }
+    // Shows the main window, making one when there is none.
+    virtual void showMainWindow() {}
     // Bad sleeps shown on the Dock badge.
     virtual qint64 badSleeps() const;
     virtual void setBadSleeps(qint64 count);
