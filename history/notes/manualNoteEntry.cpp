@@ -2,7 +2,6 @@
 
 #include "bridge/messaging/klNotificationCenter.h"
 #include "fw/Date.h"
-#include "fw/ui/DialogHost.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
 #include "fw/ui/TextArea.h"
@@ -101,14 +100,6 @@ void manualNoteEntry::editNote(const shChartNote& note)
     rowid = note.rowid;
     if (note.startDate)
         setDateTime(*note.startDate);
-}
-
-void manualNoteEntry::ShowWithin(QWidget& window)
-{
-    setParent(&window, Qt::Sheet);
-    setWindowModality(Qt::WindowModal);
-    fw::DialogHost::placeSheet(window, *this);
-    show();
 }
 
 fw::Date manualNoteEntry::chosenDate() const

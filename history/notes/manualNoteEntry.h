@@ -34,9 +34,6 @@ public:
     void setDateTime(const fw::Date& date);
     // Edits the note's row: its text, its date and time.
     void editNote(const shChartNote& note);
-    // Shows the sheet over the window; returns at once, the window stays blocked until
-    // the sheet closes.
-    void ShowWithin(QWidget& window);
 
     // Not owned; the opener's database outlives the sheet.
     nocturoDatabase* database = nullptr;
