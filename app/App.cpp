@@ -32,6 +32,8 @@
 #include "platform/PowerPreferences.h"
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
+#include "settings/settingUI5.h"
+#include "sleepcheck/sleepCheckWindow13.h"
 #include "tracking/actions/PrivateFunctionsCheck.h"
 #include "tracking/actions/SleepActionBits.h"
 #include "tracking/actions/bluetoothManager.h"
@@ -245,6 +247,18 @@ nocturoDatabase* App::trackerDatabase() const
 {
     nocturoDatabase* database = tracker_ ? tracker_->database() : nullptr;
     return database && database->IsConnected() ? database : nullptr;
+}
+
+bool App::showSettingsEditor(fw::Window& parent)
+{
+    fw::Window::create<settingUI5>()->ShowWithin(parent);
+    return true;
+}
+
+bool App::showSleepCheck(fw::Window& parent)
+{
+    fw::Window::create<sleepCheckWindow13>()->ShowWithin(parent);
+    return true;
 }
 
 void App::showMainWindow()

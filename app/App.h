@@ -80,6 +80,9 @@ public:
     bool hasTracker() const override;
     nocturoDatabase* trackerDatabase() const override;
     sleepTracker* historyTracker() const override { return tracker_.get(); }
+    // A new power settings editor, or a new sleep check, as a sheet of the history window.
+    bool showSettingsEditor(fw::Window& parent) override;
+    bool showSleepCheck(fw::Window& parent) override;
 
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
     qint64 badSleeps() const override { return trackingApplication::badSleeps(); }
