@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QShortcut>
-#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -278,7 +278,7 @@ void settingUI5::_CreateControls0()
     scriptsWakeField_ = new KLFileSelector(holder);
     scriptsWakeField_->placeholder = QStringLiteral("Shell Script file to run when Mac wakes");
     applyFormDesign(*scriptsWakeField_, "scriptsWakeField",
-                    {.left = 288, .top = 661, .width = 260, .height = 22, .tabIndex = 44});
+                    {.left = 288, .top = 661, .width = 260, .height = 22, .tabIndex = 44, .smallFont = true});
     scriptsWakeField_->setFilePath(QString());
     {
         KLFileSelector* field = scriptsWakeField_;
@@ -340,7 +340,7 @@ void settingUI5::_CreateControls1()
     scriptsSleepField_ = new KLFileSelector(holder);
     scriptsSleepField_->placeholder = QStringLiteral("Shell Script file to run when going to sleep");
     applyFormDesign(*scriptsSleepField_, "scriptsSleepField",
-                    {.left = 288, .top = 635, .width = 260, .height = 22, .tabIndex = 42});
+                    {.left = 288, .top = 635, .width = 260, .height = 22, .tabIndex = 42, .smallFont = true});
     scriptsSleepField_->setFilePath(QString());
     {
         KLFileSelector* field = scriptsSleepField_;
@@ -455,10 +455,15 @@ void settingUI5::_CreateControls1()
                      .lockBottom = true});
     button_revertToDefaults_->ActionHandler = [this] { button_revertToDefaults_Action(*button_revertToDefaults_); };
 
-    // The help button is the platform's round "?" button: no caption, the help icon.
+    // The help button has no caption of its own: it shows the desktop's help icon, or a
+    // question mark where the desktop has none.
     button_showHelp_ = new fw::PushButton(this);
     button_showHelp_->setText(QString());
-    button_showHelp_->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    if (const QIcon help = QIcon::fromTheme(QStringLiteral("help-contextual"), QIcon::fromTheme(QStringLiteral("help-browser")));
+        !help.isNull())
+        button_showHelp_->setIcon(help);
+    else
+        button_showHelp_->QPushButton::setText(QStringLiteral("?"));
     applyFormDesign(*button_showHelp_, "button_showHelp",
                     {.left = 20, .top = 713, .width = 30, .height = 25, .tabIndex = 3, .lockTop = false,
                      .lockBottom = true});

@@ -5,16 +5,20 @@
 
 #include "controls/dressing/contentCacheCanvas.h"
 #include "fw/ui/Canvas.h"
+#include "fw/ui/MainMenuBar.h"
 #include "fw/ui/SegmentedButton.h"
 #include "settingUI5Scope.h"
 #include "tracking/recordedsettings/settingsText.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QRect>
 #include <QSet>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -309,4 +313,52 @@ TEST_F(settingUI5FormTest, TheWindowHasOneFixedSizeAndStaysHidden)
 TEST(settingUI5Texts, TheWarningsOwnCopyHasItsOwnKey)
 {
     EXPECT_EQ(settingUI5Controls::warningLabel::kCaptionPreventsSleep(), "This Mac won't fall asleep");
+}
+
+// Pictures of the editor for a person to look at: with a battery, without one, and with
+// a script field's action menu open. Every control must lie inside the window.
+TEST(settingUI5Screenshots, TheEditorWithAndWithoutBatteryAndItsActionMenu)
+{
+    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (bool battery : {true, false}) {
+        SCOPED_TRACE(battery ? "battery" : "no battery");
+        settingUI5Scope scope;
+        scope.application.battery = battery;
+        settingUI5& editor = scope.openEditor();
+        editor.show();
+        QApplication::processEvents();
+        for (fw::Control* control : editor.controls()) {
+            const QWidget& widget = control->widget();
+            if (widget.isHidden() || &widget == &editor.contentCacheCanvas1())
+                continue;
+            const QRect inWindow(widget.mapTo(&editor, QPoint(0, 0)), widget.size());
+            EXPECT_TRUE(editor.rect().contains(inWindow)) << widget.objectName().toStdString();
+        }
+        EXPECT_TRUE(editor.grab().save(folder + (battery ? "/settingUI5-battery.png" : "/settingUI5-noBattery.png")));
+        if (!battery)
+            continue;
+
+        QTemporaryDir scripts;
+        const QString script = QDir(scripts.path()).filePath(QStringLiteral("sleep.sh"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        KLFileSelector& field = editor.scriptsSleepField();
+        editor.updating = true;
+        field.setFilePath(script);
+        editor.updating = false;
+        fw::MainMenuBar holder;
+        fw::MenuItem* menu = &holder.addMenu(QStringLiteral("actions"), QString());
+        editor.scriptsSleepField_actionMenuCreate(field, menu);
+        QMenu& popup = *menu->menu();
+        popup.adjustSize();
+        QImage picture = editor.grab().toImage();
+        QPainter painter(&picture);
+        const QPoint at = field.actionButton().mapTo(&editor, QPoint(8, -8));
+        painter.drawPixmap(at - QPoint(popup.width() / 2, popup.height()), popup.grab());
+        painter.end();
+        EXPECT_TRUE(picture.save(folder + "/settingUI5-actionMenu.png"));
+    }
 }
