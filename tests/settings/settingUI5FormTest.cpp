@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -361,4 +362,25 @@ TEST(settingUI5Screenshots, TheEditorWithAndWithoutBatteryAndItsActionMenu)
         painter.end();
         EXPECT_TRUE(picture.save(folder + "/settingUI5-actionMenu.png"));
     }
+}
+
+TEST_F(settingUI5FormTest, ReturnSavesAndEscapeCancels)
+{
+    settingUI5& e = *editor;
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    int saves = 0;
+    int cancels = 0;
+    // Counted in place of the editor's own handlers: only the keys are under test.
+    e.button_saveSettings().ActionHandler = [&] { ++saves; };
+    e.button_cancel().ActionHandler = [&] { ++cancels; };
+    e.displaySleepTimer().setFocus();
+    QTest::keyClick(&e.displaySleepTimer(), Qt::Key_Return);
+    EXPECT_EQ(saves, 1);
+    QTest::keyClick(&e.displaySleepTimer(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    e.button_saveSettings().setEnabled(false);
+    QTest::keyClick(&e.displaySleepTimer(), Qt::Key_Return);
+    EXPECT_EQ(saves, 1);
 }
