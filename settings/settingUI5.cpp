@@ -3,11 +3,20 @@
 #include "controls/dressing/contentCacheCanvas.h"
 #include "fw/ui/Canvas.h"
 #include "fw/ui/SegmentedButton.h"
+#include "kit/KIVLocalizedText.h"
 #include "tracking/actions/Wakegate.h"
+
+#include <QGuiApplication>
 
 namespace {
 
 // The member of a control array with that index, or null: arrays may have gaps.
+std::function<bool()>& settingUI5OptionKeyForTesting()
+{
+    static std::function<bool()> down;
+    return down;
+}
+
 template <class Member>
 Member* memberWithIndex(const std::vector<Member*>& members, qint64 index)
 {
@@ -34,6 +43,11 @@ optionTitle::optionTitle(QWidget* parent, qint64 index) : fw::Label(parent), Ind
 
 warningLabel::warningLabel(QWidget* parent, qint64 index) : fw::Label(parent), Index(index) {}
 
+QString warningLabel::kCaptionPreventsSleep(const QString& language)
+{
+    return KIV::localizedText("settingUI5.warningLabel.kCaptionPreventsSleep", "This Mac won't fall asleep", language);
+}
+
 panelSep::panelSep(QWidget* parent, qint64 index) : fw::Separator(parent), Index(index) {}
 
 valueIndicator::valueIndicator(QWidget* parent, qint64 index) : fw::Label(parent), Index(index) {}
@@ -44,11 +58,27 @@ scriptEnabled::scriptEnabled(QWidget* parent, qint64 index) : checkboxWithTag(pa
 
 settingUI5::settingUI5(QWidget* parent) : fw::Window(parent)
 {
-    CreateControls();
+    // The window takes its size first: the controls' locks measure from the size they
+    // were placed in.
     Layout();
+    CreateControls();
+    installMusicScriptRunner();
 }
 
 settingUI5::~settingUI5() = default;
+
+bool settingUI5::optionKeyDown()
+{
+    if (const std::function<bool()>& down = settingUI5OptionKeyForTesting())
+        return down();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+void settingUI5::setOptionKeyForTesting(std::function<bool()> down)
+{
+    settingUI5OptionKeyForTesting() = std::move(down);
+}
+
 fw::Canvas& settingUI5::controlHolder() const
 {
     return *controlHolder_;
@@ -161,4 +191,7 @@ fw::PushButton& settingUI5::button_revertToDefaults() const
 
 void settingUI5::Layout()
 {
+    setWindowTitle(QStringLiteral("Untitled"));
+    // Minimum, maximum and size are one: the editor cannot be resized.
+    setFixedSize(660, 755);
 }

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,9 @@ class warningLabel : public fw::Label {
 public:
     warningLabel(QWidget* parent, qint64 index);
     const qint64 Index;
+
+    // The warning's own copy of the editor's text, localized under a key of its own.
+    static QString kCaptionPreventsSleep(const QString& language = {});
 };
 
 class panelSep : public fw::Separator {
@@ -153,6 +157,11 @@ public:
     QString currentPowerSource() const;
     // The pmset argument for a preference key (letter case ignored), or empty text.
     static QString keytoPMSetKey(const QString& key);
+
+    // Whether the Option key is held: the script fields' menus offer the path to copy
+    // instead of the file. Tests choose the answer (an empty function: the keyboard's).
+    static bool optionKeyDown();
+    static void setOptionKeyForTesting(std::function<bool()> down);
 
     // ---- Control handlers, each receiving the control that raised the event ----
     void iconWell_Open(settingUI5Controls::iconWell& control);
@@ -234,6 +243,16 @@ protected:
     void Layout();
 
 private:
+    // Lets the Mac's Music answer the Authorize button's question through the kit's
+    // script runner; installed once over whatever runner is there.
+    static void installMusicScriptRunner();
+
+    // The form's members of the arrays that it makes in both halves: each with its
+    // design and its handler.
+    void addIconWell(qint64 index, int left, int top, int size, int tabIndex);
+    void addSleepValue(qint64 index, const QString& caption);
+    void addCollectionHeader(qint64 index, const QString& text, int top, int tabIndex);
+
     // The form's controls, owned by their Qt parents. Arrays keep their members in
     // creation order.
     fw::Canvas* controlHolder_ = nullptr;
