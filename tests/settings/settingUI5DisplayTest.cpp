@@ -234,6 +234,8 @@ TEST_F(settingUI5Showing, MinutesFieldDrivesTheInfoTextAndTheStoredMinutes)
     const Case cases[] = {
         {"0", true, 0}, {"1", false, 1}, {"0.5", true, 0}, {"", true, 0}, {"2.9", false, 2},
         {"-3", true, -3}, {"45 min", false, 45}, {"many", true, 0},
+        // Beyond what a preference number holds: the largest whole number it can take.
+        {"1e30", false, 9223372036854774784LL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -351,6 +351,19 @@ TEST_F(settingUI5Loading, ScriptChoicesAreAWorkingCopyOwnedByTheEditor)
         EXPECT_FALSE(dozoveDararOdazuvazod::scriptsList());
     }
 
+    {
+        // A stored list of another kind is no script choice: the editor starts empty.
+        fw::UserDefaults::standardUserDefaults().setString(QStringLiteral("/home/u/sleep.sh"),
+                                                           QStringLiteral("dozoveDararOdazuvazod.scriptsList"));
+        LogLines log;
+        settingUI5& window = open();
+        ASSERT_TRUE(window.currentScriptData);
+        EXPECT_EQ(window.currentScriptData->count(), 0);
+        EXPECT_TRUE(log.lines().contains(
+            QStringLiteral("settingUI5.Open the stored scripts list is not a NSDictionary: /home/u/sleep.sh")));
+        delete editor.data();
+    }
+
     const auto entry = ns::make<ns::MutableDictionary>();
     entry->setObject(ns::String::withString(QStringLiteral("/home/u/sleep.sh")).get(), QStringLiteral("path"));
     const auto stored = ns::make<ns::MutableDictionary>();
