@@ -100,9 +100,9 @@ long long editorWholeMinutes(double minutes)
     return (long long)whole;
 }
 
-// Whether the program may send Apple events to Music, asking the user when needed:
-// 0 when it may, otherwise the system's error code (-1743 refused, -600 Music is not
-// running).
+// Whether the program may send Apple events to Music: Music tells its player state only
+// to a program the user lets control it. 0 when it may, otherwise the system's error
+// code (-1743 refused, -600 Music is not running).
 int editorMusicAutomationPermission()
 {
     platform::MusicPlayer::State state;
