@@ -3,6 +3,7 @@
 #include "controls/dressing/contentCacheCanvas.h"
 #include "fw/ui/Canvas.h"
 #include "fw/ui/SegmentedButton.h"
+#include "kit/KIVLocalizedText.h"
 #include "tracking/actions/Wakegate.h"
 
 namespace {
@@ -34,6 +35,11 @@ optionTitle::optionTitle(QWidget* parent, qint64 index) : fw::Label(parent), Ind
 
 warningLabel::warningLabel(QWidget* parent, qint64 index) : fw::Label(parent), Index(index) {}
 
+QString warningLabel::kCaptionPreventsSleep(const QString& language)
+{
+    return KIV::localizedText("settingUI5.warningLabel.kCaptionPreventsSleep", "This Mac won't fall asleep", language);
+}
+
 panelSep::panelSep(QWidget* parent, qint64 index) : fw::Separator(parent), Index(index) {}
 
 valueIndicator::valueIndicator(QWidget* parent, qint64 index) : fw::Label(parent), Index(index) {}
@@ -44,11 +50,14 @@ scriptEnabled::scriptEnabled(QWidget* parent, qint64 index) : checkboxWithTag(pa
 
 settingUI5::settingUI5(QWidget* parent) : fw::Window(parent)
 {
-    CreateControls();
+    // The window takes its size first: the controls' locks measure from the size they
+    // were placed in.
     Layout();
+    CreateControls();
 }
 
 settingUI5::~settingUI5() = default;
+
 fw::Canvas& settingUI5::controlHolder() const
 {
     return *controlHolder_;
@@ -161,4 +170,7 @@ fw::PushButton& settingUI5::button_revertToDefaults() const
 
 void settingUI5::Layout()
 {
+    setWindowTitle(QStringLiteral("Untitled"));
+    // Minimum, maximum and size are one: the editor cannot be resized.
+    setFixedSize(660, 755);
 }

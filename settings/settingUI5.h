@@ -78,6 +78,9 @@ class warningLabel : public fw::Label {
 public:
     warningLabel(QWidget* parent, qint64 index);
     const qint64 Index;
+
+    // The warning's own copy of the editor's text, localized under a key of its own.
+    static QString kCaptionPreventsSleep(const QString& language = {});
 };
 
 class panelSep : public fw::Separator {
@@ -234,6 +237,12 @@ protected:
     void Layout();
 
 private:
+    // The form's members of the arrays that it makes in both halves: each with its
+    // design and its handler.
+    void addIconWell(qint64 index, int left, int top, int size, int tabIndex);
+    void addSleepValue(qint64 index, const QString& caption);
+    void addCollectionHeader(qint64 index, const QString& text, int top, int tabIndex);
+
     // The form's controls, owned by their Qt parents. Arrays keep their members in
     // creation order.
     fw::Canvas* controlHolder_ = nullptr;
