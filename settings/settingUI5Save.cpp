@@ -126,8 +126,8 @@ void addSystemSettingChanges(const Source& source, const QHash<QString, QString>
         const QString argument = settingUI5::keytoPMSetKey(key);
         const auto* number = ns::cast<ns::Number>(working);
         if (argument.isEmpty() || !number) {
-            KIV::log(QStringLiteral("settingUI5.button_saveSettings.Action skipped the change of \"") + key
-                     + QStringLiteral("\", which pmset cannot set."));
+            KIV::log(QStringLiteral("settingUI5.button_saveSettings.Action left out \"") + key
+                     + QStringLiteral("\": pmset has no name for it or its value is no number."));
             continue;
         }
         const qint64 value = number->longLongValue();

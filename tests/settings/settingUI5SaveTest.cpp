@@ -3,29 +3,42 @@
 // simulated Mac whose administrator prompt the test answers.
 #include "settings/settingUI5.h"
 #include "settings/settingUI5SaveSteps.h"
+#include "settingUI5Scope.h"
 
+#include "bridge/AppKit.h"
+#include "bridge/AppKitFunctions.h"
+#include "bridge/Foundation.h"
 #include "bridge/nsValues.h"
+#include "fw/Scheduler.h"
 #include "fw/Shell.h"
-#include "support/TempHome.h"
+#include "fw/UserDefaults.h"
+#include "fw/ui/CheckBox.h"
+#include "fw/ui/PushButton.h"
+#include "fw/ui/ScriptedDialogs.h"
+#include "fw/ui/SegmentedButton.h"
+#include "fw/ui/TextField.h"
+#include "kit/KIVFolders.h"
+#include "platform/MacState.h"
+#include "platform/Services.h"
+#include "platform/SimulatedMac.h"
+#include "platform/ToolTable.h"
+#include "tracking/actions/Wakegate.h"
 #include "tracking/actions/dozoveDararOdazuvazod.h"
+#include "tracking/sleepTracker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The standard user defaults are made once per process, in the home of their first use.
-testsupport::TempHome& saveTestHome()
-{
-    static testsupport::TempHome home;
-    return home;
-}
-
 void saveTestClearPreferences()
 {
-    saveTestHome();
-    dozoveDararOdazuvazod::setPowerAdaptorOptions(0);
-    dozoveDararOdazuvazod::setBatteryOptions(0);
-    dozoveDararOdazuvazod::setScriptsList(nullptr);
+    settingUI5TestHome();
+    fw::UserDefaults::standardUserDefaults().removePersistentDomain();
 }
 
 ns::Ref<ns::Object> saveTestInteger(qint64 value)
@@ -285,4 +298,391 @@ TEST(SettingsSaveSteps, ScriptsAreStoredOnlyWhenTheyChanged)
     settingUI5Save::storeScripts(working, removed);
     EXPECT_EQ(removed.entries, QStringList{"Wake on battery script"});
     EXPECT_FALSE(dozoveDararOdazuvazod::scriptsList());
+}
+
+namespace {
+
+// The application with a history of its own for the editor to record into.
+class saveTestApplication : public settingUI5TestApplication {
+public:
+    bool hasTracker() const override { return tracker != nullptr; }
+    nocturoDatabase* trackerDatabase() const override { return tracker ? tracker->database() : nullptr; }
+    sleepTracker* historyTracker() const override { return tracker.get(); }
+
+    std::shared_ptr<sleepTracker> tracker;
+};
+
+// Every "nocturo.note.written": the row id and the history it names.
+class saveTestAnnouncements : public QObject, public klNotificationListener {
+public:
+    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override
+    {
+        (void)name;
+        rowids.push_back(value1.toLongLong());
+        databases.push_back(value2.value<nocturoDatabase*>());
+    }
+    std::vector<qint64> rowids;
+    std::vector<nocturoDatabase*> databases;
+};
+
+// An editor on a simulated Mac of its own (macOS 14 with a battery, on the power
+// adapter): the staged pmset stand-in changes its settings, the power-nap flag tool sits
+// in a folder whose name needs escaping, the history is a fresh file, and the test
+// answers the prompts.
+class settingUI5Saving : public ::testing::Test {
+protected:
+    settingUI5Saving()
+    {
+        Foundation::init();
+        AppKit::init();
+        saveTestClearPreferences();
+        savedSimRoot_ = qgetenv("NOCTURO_SIM_ROOT");
+        savedLibexec_ = qgetenv("NOCTURO_LIBEXEC_DIR");
+        qputenv("NOCTURO_SIM_ROOT", simRoot_.path().toUtf8());
+        qputenv("NOCTURO_LIBEXEC_DIR", NOCTURO_STAGE_DIR "/libexec/nocturo");
+        QDir(simRoot_.path()).mkpath("fs");
+        QString error;
+        EXPECT_TRUE(mac_.open(&error)) << error.toStdString();
+        services_ = std::make_unique<platform::ServicesScope>(mac_.services());
+        fw::Shell::setCommandResolver([](const QString& program) { return platform::resolveCommand(program); });
+
+        const QString toolFolder = tools_.filePath("Nocturo Tools");
+        QDir().mkpath(toolFolder);
+        EXPECT_TRUE(QFile::link(WAKEGATE_PATH, toolFolder + "/Wakegate"));
+        KIV::mfolderMacOS = QFileInfo(toolFolder);
+
+        application.tracker = sleepTracker::create();
+        application.tracker->file = tools_.filePath("sleepHistory.sqlite");
+        application.tracker->connect();
+        historyApplication::install(&application);
+        klNotificationCenter::listen(&announced, {QStringLiteral("nocturo.note.written")});
+    }
+    ~settingUI5Saving() override
+    {
+        if (editor)
+            delete editor.data();
+        settingUI5Save::setOptionKeyForTesting({});
+        historyApplication::install(nullptr);
+        application.tracker.reset();
+        KIV::resetFoldersForTesting();
+        fw::Shell::setCommandResolver({});
+        services_.reset();
+        qputenv("NOCTURO_SIM_ROOT", savedSimRoot_);
+        qputenv("NOCTURO_LIBEXEC_DIR", savedLibexec_);
+        saveTestClearPreferences();
+    }
+
+    settingUI5& open()
+    {
+        editor = fw::Window::create<settingUI5>();
+        return *editor;
+    }
+    // Save pressed, and the announcements delivered.
+    void save()
+    {
+        editor->button_saveSettings().click();
+        clock.advance(5);
+    }
+    bool editorOpen() const { return editor && editor->isOpen(); }
+
+    // A setting as `pmset -g custom` lists it for the source ("AC Power", "Battery Power").
+    static QString custom(const QString& source, const QString& setting)
+    {
+        fw::Shell shell;
+        shell.Execute(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("-g"), QStringLiteral("custom")});
+        QString section;
+        for (const QString& line : shell.Result().split(u'\n')) {
+            if (line.endsWith(u':'))
+                section = line.chopped(1);
+            const QStringList words = line.simplified().split(u' ');
+            if (section == source && words.size() == 2 && words[0] == setting)
+                return words[1];
+        }
+        return {};
+    }
+    void setPreference(const char* source, const char* key, int value)
+    {
+        QString error;
+        ASSERT_TRUE(platform::MacState::update(
+            simRoot_.path(),
+            [&](platform::MacState& state, QString*) {
+                state.setValue({"pmPreferences", QString::fromLatin1(source), QString::fromLatin1(key)}, value);
+                return true;
+            },
+            &error))
+            << error.toStdString();
+    }
+
+    // The settings-changed rows of the history.
+    QStringList settingsRows()
+    {
+        QStringList values;
+        for (fw::RowSet& row : application.tracker->database()->SelectSQL(
+                 QStringLiteral("SELECT value, sessionUUID, options FROM events WHERE type = 7 ORDER BY rowid"))) {
+            EXPECT_TRUE(row.Column("sessionUUID").IsNull());
+            EXPECT_TRUE(row.Column("options").IsNull());
+            values << row.Column("value").StringValue();
+        }
+        return values;
+    }
+    static QStringList messages(const fw::ScriptedDialogs& dialogs)
+    {
+        QStringList texts;
+        for (const fw::DialogRequest& request : dialogs.requests())
+            texts << request.message;
+        return texts;
+    }
+
+    settingUI5Scope scope;
+    saveTestApplication application;
+    fw::ManualClock clock;
+    saveTestAnnouncements announced;
+    fw::ScriptedDialogs dialogs;
+    QPointer<settingUI5> editor;
+
+private:
+    QTemporaryDir simRoot_;
+    QTemporaryDir tools_;
+    QByteArray savedSimRoot_;
+    QByteArray savedLibexec_;
+    platform::SimulatedMac mac_{simRoot_.path()};
+    std::unique_ptr<platform::ServicesScope> services_;
+};
+
+const QString kSaveTestPrompt =
+    QStringLiteral("Modifying the power management settings requires approval by you, the customer.");
+
+}
+
+TEST_F(settingUI5Saving, ApprovedSaveAppliesEverythingRecordsItOnceAndCloses)
+{
+    dozoveDararOdazuvazod::setPowerAdaptorOptions(0x1);
+    settingUI5& window = open();
+    ASSERT_TRUE(window.WKGT);
+    ASSERT_FALSE(window.WKGT->enabled);
+    const QString wakeOnLan = window.sleepValue(8)->text();
+
+    window.sleepValue(8)->setValue(false);  // Wake On LAN off for the power adapter
+    window.sleepValue(0)->setValue(true);   // Wi-Fi off during sleep on the power adapter
+    window.sourceSelector().press(1);
+    window.sleepValue(3)->setValue(true);  // the battery stays awake
+    window.smartPowerNap().setValue(true);
+    dialogs.press(fw::DialogButton::Action);
+    save();
+
+    EXPECT_EQ(messages(dialogs), QStringList({kSaveTestPrompt, QStringLiteral("Some of these settings need the Mac to be "
+                                                                              "restarted to take effect. So please "
+                                                                              "restart as soon as possible")}));
+    EXPECT_EQ(dialogs.requests().front().kind, fw::DialogKind::Authorization);
+    EXPECT_EQ(dialogs.requests().back().title, QStringLiteral("Please restart your Mac"));
+    EXPECT_EQ(custom("AC Power", "womp"), "0");
+    EXPECT_EQ(custom("Battery Power", "sleep"), "0");
+    EXPECT_EQ(custom("Battery Power", "womp"), "0");
+    QString error;
+    const std::shared_ptr<Wakegate> flag = Wakegate::loadSettings(error);
+    ASSERT_TRUE(flag) << error.toStdString();
+    EXPECT_TRUE(flag->enabled) << "the tool's escaped path reached the shell as the driver wrote it";
+
+    EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 0x1 | 128);
+    EXPECT_EQ(dozoveDararOdazuvazod::batteryOptions(), 0);
+    EXPECT_EQ(settingsRows(), QStringList{QStringList({"Disabled \"" + wakeOnLan + "\" on Power Adaptor",
+                                                       "Enabled \"Stay awake when display is off\" on Battery",
+                                                       "Disabled \"Wi-Fi during sleep\" on Power Adaptor",
+                                                       "Smart Power Nap changed to Enabled"})
+                                              .join(u'\n')});
+    EXPECT_EQ(announced.rowids, std::vector<qint64>{application.tracker->database()->LastRowID()});
+    EXPECT_EQ(announced.databases, std::vector<nocturoDatabase*>{application.tracker->database()});
+    EXPECT_FALSE(editorOpen());
+}
+
+TEST_F(settingUI5Saving, ACancelledPromptOrARefusedLineAppliesAndRecordsNothing)
+{
+    struct Case {
+        const char* name;
+        fw::DialogButton answer;
+        const char* minutes;  // the power adapter's display sleep; pmset refuses a negative one
+    };
+    const Case cases[] = {
+        {"prompt cancelled", fw::DialogButton::Cancel, "10"},
+        {"display sleep refused before Wake On LAN", fw::DialogButton::Action, "-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::ScriptedDialogs answers;
+        settingUI5& window = open();
+        window.displaySleepTimer().setText(QString::fromLatin1(c.minutes));
+        window.sleepValue(8)->setValue(false);
+        window.sleepValue(0)->setValue(true);
+        answers.press(c.answer);
+        save();
+
+        ASSERT_EQ(answers.requests().size(), 2u);
+        EXPECT_EQ(answers.requests()[1].message, QStringLiteral("Unable to modiy the Power Management settings"));
+        EXPECT_EQ(custom("AC Power", "womp"), "1");
+        EXPECT_EQ(custom("AC Power", "displaysleep"), "10");
+        EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 0);
+        EXPECT_TRUE(settingsRows().isEmpty());
+        EXPECT_TRUE(announced.rowids.empty());
+        EXPECT_TRUE(editorOpen());
+        delete editor.data();
+    }
+}
+
+TEST_F(settingUI5Saving, SaveWithoutEditsClosesAndWritesNothing)
+{
+    open();
+    save();
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_FALSE(editorOpen());
+    EXPECT_TRUE(settingsRows().isEmpty());
+    EXPECT_TRUE(announced.rowids.empty());
+    const fw::UserDefaults& defaults = fw::UserDefaults::standardUserDefaults();
+    for (const char* key : {"dozoveDararOdazuvazod.powerAdaptorOptions", "dozoveDararOdazuvazod.batteryOptions",
+                            "dozoveDararOdazuvazod.scriptsList"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(defaults.objectForKey(QString::fromLatin1(key)).isValid());
+    }
+}
+
+TEST_F(settingUI5Saving, TheOptionKeyShowsTheScriptInsteadOfRunningIt)
+{
+    settingUI5& window = open();
+    const QString wakeOnLan = window.sleepValue(8)->text();
+    window.sleepValue(8)->setValue(false);
+    settingUI5Save::setOptionKeyForTesting([] { return true; });
+    save();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().message,
+              "script\n\n/usr/bin/pmset -c womp 0\n\nDisabled \"" + wakeOnLan + "\" on Power Adaptor");
+    EXPECT_EQ(custom("AC Power", "womp"), "1");
+    EXPECT_TRUE(editorOpen());
+
+    settingUI5Save::setOptionKeyForTesting([] { return false; });
+    dialogs.press(fw::DialogButton::Action);
+    save();
+    EXPECT_EQ(custom("AC Power", "womp"), "0");
+    EXPECT_EQ(settingsRows().size(), 1);
+}
+
+TEST_F(settingUI5Saving, AHistoryThatRefusesTheRowIsShownAndNothingIsAnnounced)
+{
+    application.tracker->database()->ExecuteSQL(QStringLiteral(
+        "CREATE TRIGGER refuseSettings BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+    struct Case {
+        const char* name;
+        bool restoreDefaults;
+        const char* context;
+    };
+    const Case cases[] = {
+        {"Save", false, "settingUI5.button_saveSettings.Action"},
+        {"Restore Defaults", true, "settingUI5.button_revertToDefaults.Action"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::ScriptedDialogs answers;
+        settingUI5& window = open();
+        window.sleepValue(0)->setValue(true);
+        if (c.restoreDefaults) {
+            answers.press(fw::DialogButton::Action);
+            window.button_revertToDefaults().click();
+            clock.advance(5);
+        } else {
+            save();
+        }
+        ASSERT_FALSE(answers.requests().empty());
+        EXPECT_EQ(answers.last().message, QStringLiteral("Unable to record the settings change in the history"));
+        EXPECT_TRUE(answers.last().explanation.contains(QStringLiteral("no room"))) << answers.last().explanation.toStdString();
+        EXPECT_TRUE(answers.last().explanation.contains(QLatin1String(c.context)));
+        EXPECT_TRUE(announced.rowids.empty());
+        if (editor)
+            delete editor.data();
+    }
+    EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 0) << "Restore Defaults cleared what Save stored";
+}
+
+TEST_F(settingUI5Saving, RestoreDefaultsResetsTheMacAndClearsTheOwnChoicesOnlyWhenApproved)
+{
+    struct Case {
+        const char* name;
+        fw::DialogButton answer;
+        bool reset;
+    };
+    const Case cases[] = {{"approved", fw::DialogButton::Action, true}, {"cancelled", fw::DialogButton::Cancel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveTestClearPreferences();
+        dozoveDararOdazuvazod::setPowerAdaptorOptions(128 | 8);
+        dozoveDararOdazuvazod::setBatteryOptions(1024);
+        auto scripts = ns::make<ns::MutableDictionary>();
+        scripts->setObject(saveTestScript("/home/u/sleep.sh", false).get(), QStringLiteral("onACSleep"));
+        dozoveDararOdazuvazod::setScriptsList(scripts.get());
+        setPreference("AC Power", "Wake On LAN", 0);
+        const qsizetype rowsBefore = settingsRows().size();
+        const size_t announcedBefore = announced.rowids.size();
+
+        fw::ScriptedDialogs answers;
+        settingUI5& window = open();
+        ASSERT_TRUE(window.sleepValue(0)->Value());
+        answers.press(c.answer);
+        window.button_revertToDefaults().click();
+        clock.advance(5);
+
+        ASSERT_FALSE(answers.requests().empty());
+        EXPECT_EQ(answers.requests()[0].message,
+                  settingUI5::kResettingThePowerManagmentSettingsRequiresAnApprovalByYouTheCustomer());
+        EXPECT_TRUE(editorOpen());
+        if (c.reset) {
+            EXPECT_EQ(answers.requests().size(), 1u);
+            EXPECT_EQ(custom("AC Power", "womp"), "1");
+            EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 0);
+            EXPECT_EQ(dozoveDararOdazuvazod::batteryOptions(), 0);
+            EXPECT_FALSE(dozoveDararOdazuvazod::scriptsList());
+            ASSERT_TRUE(window.currentScriptData);
+            EXPECT_EQ(window.currentScriptData->count(), 0);
+            for (qint64 box : {0, 1, 2, 11})
+                EXPECT_FALSE(window.sleepValue(box)->Value()) << box;
+            EXPECT_TRUE(window.scriptsSleepField().filePath().isEmpty());
+            EXPECT_EQ(settingsRows().mid(rowsBefore), QStringList{"Settings revert to defaults"});
+            EXPECT_EQ(announced.rowids.size(), announcedBefore + 1);
+
+            // The reset reloaded the settings: a Save now finds nothing to apply.
+            save();
+            EXPECT_EQ(answers.requests().size(), 1u);
+            EXPECT_FALSE(editorOpen());
+        } else {
+            ASSERT_EQ(answers.requests().size(), 2u);
+            EXPECT_EQ(answers.requests()[1].message, settingUI5::kUnableToResetPowerManagmentSettings());
+            EXPECT_EQ(custom("AC Power", "womp"), "0");
+            EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 128 | 8);
+            EXPECT_EQ(dozoveDararOdazuvazod::batteryOptions(), 1024);
+            EXPECT_TRUE(dozoveDararOdazuvazod::scriptsList());
+            EXPECT_TRUE(window.sleepValue(0)->Value());
+            EXPECT_EQ(settingsRows().size(), rowsBefore);
+            EXPECT_EQ(announced.rowids.size(), announcedBefore);
+        }
+        if (editor)
+            delete editor.data();
+    }
+}
+
+TEST_F(settingUI5Saving, SmartPowerNapTakesOnlyAUsersChangeAndHelpWithOptionTogglesTheAppearance)
+{
+    settingUI5& window = open();
+    ASSERT_TRUE(window.WKGT);
+    fw::CheckBox& box = window.smartPowerNap();
+    box.setEnabled(false);
+    box.setValue(true);
+    EXPECT_FALSE(window.WKGT->enabled);
+    box.setEnabled(true);
+    box.setValue(false);
+    box.setValue(true);
+    EXPECT_TRUE(window.WKGT->enabled);
+
+    settingUI5Save::setOptionKeyForTesting([] { return true; });
+    const QVariant before = window.property(AppKit::kAppearanceNameProperty);
+    window.button_showHelp().click();
+    const QVariant toggled = window.property(AppKit::kAppearanceNameProperty);
+    EXPECT_NE(toggled, before);
+    window.button_showHelp().click();
+    EXPECT_NE(window.property(AppKit::kAppearanceNameProperty), toggled);
 }
