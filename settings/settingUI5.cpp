@@ -6,9 +6,17 @@
 #include "kit/KIVLocalizedText.h"
 #include "tracking/actions/Wakegate.h"
 
+#include <QGuiApplication>
+
 namespace {
 
 // The member of a control array with that index, or null: arrays may have gaps.
+std::function<bool()>& settingUI5OptionKeyForTesting()
+{
+    static std::function<bool()> down;
+    return down;
+}
+
 template <class Member>
 Member* memberWithIndex(const std::vector<Member*>& members, qint64 index)
 {
@@ -54,9 +62,22 @@ settingUI5::settingUI5(QWidget* parent) : fw::Window(parent)
     // were placed in.
     Layout();
     CreateControls();
+    installMusicScriptRunner();
 }
 
 settingUI5::~settingUI5() = default;
+
+bool settingUI5::optionKeyDown()
+{
+    if (const std::function<bool()>& down = settingUI5OptionKeyForTesting())
+        return down();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+void settingUI5::setOptionKeyForTesting(std::function<bool()> down)
+{
+    settingUI5OptionKeyForTesting() = std::move(down);
+}
 
 fw::Canvas& settingUI5::controlHolder() const
 {

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,11 @@ public:
     // The pmset argument for a preference key (letter case ignored), or empty text.
     static QString keytoPMSetKey(const QString& key);
 
+    // Whether the Option key is held: the script fields' menus offer the path to copy
+    // instead of the file. Tests choose the answer (an empty function: the keyboard's).
+    static bool optionKeyDown();
+    static void setOptionKeyForTesting(std::function<bool()> down);
+
     // ---- Control handlers, each receiving the control that raised the event ----
     void iconWell_Open(settingUI5Controls::iconWell& control);
     void sleepValue_Action(settingUI5Controls::sleepValue& control);
@@ -237,6 +243,10 @@ protected:
     void Layout();
 
 private:
+    // Lets the Mac's Music answer the Authorize button's question through the kit's
+    // script runner; installed once over whatever runner is there.
+    static void installMusicScriptRunner();
+
     // The form's members of the arrays that it makes in both halves: each with its
     // design and its handler.
     void addIconWell(qint64 index, int left, int top, int size, int tabIndex);
