@@ -97,7 +97,7 @@ void settingUI5::button_revertToDefaults_Action(fw::PushButton& control)
 void settingUI5::button_showHelp_Action(fw::PushButton& control)
 {
     (void)control;
-    if (settingUI5Save::optionKeyDown())
+    if (optionKeyDown())
         KIV::toggleTheme(*this);
     else
         help::showPage(kHelpPage);

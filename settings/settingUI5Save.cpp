@@ -18,8 +18,6 @@
 #include "tracking/nocturoDatabase.h"
 #include "tracking/sleepTracker.h"
 
-#include <QGuiApplication>
-
 #include <utility>
 
 namespace {
@@ -68,12 +66,6 @@ const std::pair<const char*, const char*> kScriptLabels[] = {
     {dozoveDararOdazuvazod::kOnBatterySleep, "Sleep on battery script"},
     {dozoveDararOdazuvazod::kOnBatteryWake, "Wake on battery script"},
 };
-
-std::function<bool()>& saveOptionKeyOverride()
-{
-    static std::function<bool()> down;
-    return down;
-}
 
 bool saveNumberAsBool(const ns::Object* value)
 {
@@ -204,18 +196,6 @@ QString privilegedScript(const QStringList& lines)
     return lines.join(QStringLiteral(" && "));
 }
 
-bool optionKeyDown()
-{
-    if (saveOptionKeyOverride())
-        return saveOptionKeyOverride()();
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-}
-
-void setOptionKeyForTesting(std::function<bool()> down)
-{
-    saveOptionKeyOverride() = std::move(down);
-}
-
 bool recordSettingsChange(const QString& value, const QString& context)
 {
     sleepTracker* tracker = historyApplication::current().historyTracker();
@@ -281,7 +261,6 @@ void settingUI5::button_saveSettings_Action(fw::PushButton& control)
             fw::DialogRequest preview;
             preview.message = QStringLiteral("script\n\n") + script + QStringLiteral("\n\n")
                 + changes.entries.join(QLatin1Char('\n'));
-            preview.within = this;
             fw::DialogHost::run(preview);
             return;
         }

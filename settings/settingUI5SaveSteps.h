@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace settingUI5Save {
 
 // What one Save has found so far.
@@ -66,10 +64,5 @@ QString privilegedScript(const QStringList& lines);
 // "nocturo.note.written". When the row cannot be written the error dialog says why and
 // nothing is announced; answers whether the row was written.
 bool recordSettingsChange(const QString& value, const QString& context);
-
-// Whether the Option key is down at this moment; tests put their own answer in place
-// (an empty function restores the keyboard's).
-bool optionKeyDown();
-void setOptionKeyForTesting(std::function<bool()> down);
 
 }

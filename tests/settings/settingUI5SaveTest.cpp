@@ -361,7 +361,7 @@ protected:
     {
         if (editor)
             delete editor.data();
-        settingUI5Save::setOptionKeyForTesting({});
+        settingUI5::setOptionKeyForTesting({});
         historyApplication::install(nullptr);
         application.tracker.reset();
         KIV::resetFoldersForTesting();
@@ -464,6 +464,7 @@ TEST_F(settingUI5Saving, ApprovedSaveAppliesEverythingRecordsItOnceAndCloses)
 
     window.sleepValue(8)->setValue(false);  // Wake On LAN off for the power adapter
     window.sleepValue(0)->setValue(true);   // Wi-Fi off during sleep on the power adapter
+    window.scriptsSleepField().setFilePath(QStringLiteral("/home/u/sleep.sh"));
     window.sourceSelector().press(1);
     window.sleepValue(3)->setValue(true);  // the battery stays awake
     window.smartPowerNap().setValue(true);
@@ -485,10 +486,16 @@ TEST_F(settingUI5Saving, ApprovedSaveAppliesEverythingRecordsItOnceAndCloses)
 
     EXPECT_EQ(dozoveDararOdazuvazod::powerAdaptorOptions(), 0x1 | 128);
     EXPECT_EQ(dozoveDararOdazuvazod::batteryOptions(), 0);
+    const ns::Ref<ns::Object> stored = dozoveDararOdazuvazod::scriptsList();
+    const auto* scripts = ns::cast<ns::Dictionary>(stored.get());
+    ASSERT_TRUE(scripts);
+    const auto* sleepScript = ns::cast<ns::Dictionary>(scripts->valueForKey(QStringLiteral("onACSleep")));
+    ASSERT_TRUE(sleepScript);
+    EXPECT_EQ(sleepScript->valueForKey(QStringLiteral("path"))->description(), QStringLiteral("/home/u/sleep.sh"));
     EXPECT_EQ(settingsRows(), QStringList{QStringList({"Disabled \"" + wakeOnLan + "\" on Power Adaptor",
                                                        "Enabled \"Stay awake when display is off\" on Battery",
                                                        "Disabled \"Wi-Fi during sleep\" on Power Adaptor",
-                                                       "Smart Power Nap changed to Enabled"})
+                                                       "Smart Power Nap changed to Enabled", "Sleep on AC power script"})
                                               .join(u'\n')});
     EXPECT_EQ(announced.rowids, std::vector<qint64>{application.tracker->database()->LastRowID()});
     EXPECT_EQ(announced.databases, std::vector<nocturoDatabase*>{application.tracker->database()});
@@ -549,15 +556,15 @@ TEST_F(settingUI5Saving, TheOptionKeyShowsTheScriptInsteadOfRunningIt)
     settingUI5& window = open();
     const QString wakeOnLan = window.sleepValue(8)->text();
     window.sleepValue(8)->setValue(false);
-    settingUI5Save::setOptionKeyForTesting([] { return true; });
+    settingUI5::setOptionKeyForTesting([] { return true; });
     save();
-    ASSERT_EQ(dialogs.requests().size(), 1u);
+    ASSERT_EQ(messages(dialogs).size(), 1) << messages(dialogs).join(" | ").toStdString();
     EXPECT_EQ(dialogs.last().message,
               "script\n\n/usr/bin/pmset -c womp 0\n\nDisabled \"" + wakeOnLan + "\" on Power Adaptor");
     EXPECT_EQ(custom("AC Power", "womp"), "1");
     EXPECT_TRUE(editorOpen());
 
-    settingUI5Save::setOptionKeyForTesting([] { return false; });
+    settingUI5::setOptionKeyForTesting([] { return false; });
     dialogs.press(fw::DialogButton::Action);
     save();
     EXPECT_EQ(custom("AC Power", "womp"), "0");
@@ -678,7 +685,7 @@ TEST_F(settingUI5Saving, SmartPowerNapTakesOnlyAUsersChangeAndHelpWithOptionTogg
     box.setValue(true);
     EXPECT_TRUE(window.WKGT->enabled);
 
-    settingUI5Save::setOptionKeyForTesting([] { return true; });
+    settingUI5::setOptionKeyForTesting([] { return true; });
     const QVariant before = window.property(AppKit::kAppearanceNameProperty);
     window.button_showHelp().click();
     const QVariant toggled = window.property(AppKit::kAppearanceNameProperty);
