@@ -7,6 +7,8 @@
 
 #include "bridge/AppKit.h"
 #include "bridge/AppKitFunctions.h"
+#include "bridge/AppKitImages.h"
+#include "bridge/nsAppKit.h"
 #include "bridge/Foundation.h"
 #include "bridge/nsValues.h"
 #include "fw/Scheduler.h"
@@ -692,4 +694,26 @@ TEST_F(settingUI5Saving, SmartPowerNapTakesOnlyAUsersChangeAndHelpWithOptionTogg
     EXPECT_NE(toggled, before);
     window.button_showHelp().click();
     EXPECT_NE(window.property(AppKit::kAppearanceNameProperty), toggled);
+}
+
+TEST_F(settingUI5Saving, IconWellsAndInfoLabelsAreDressedByTheirPlace)
+{
+    settingUI5& window = open();
+    const ns::Ref<ns::Image> caution = AppKit::NSImage_cautionIcon();
+    ASSERT_TRUE(caution);
+    const struct {
+        qint64 well;
+        bool caution;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {3, true}, {4, false}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.well);
+        const QImage& shown = window.iconWell(c.well)->image();
+        EXPECT_EQ(shown == caution->image(), c.caution);
+        EXPECT_EQ(window.iconWell(c.well)->accessibleName() == QStringLiteral("Info"), !c.caution);
+    }
+    const QColor secondary = ns::Color::system(QStringLiteral("secondaryLabelColor"))->rgb();
+    for (QLabel* label : std::initializer_list<QLabel*>{window.infoLabel(1), &window.smartPowerNapDescription()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), secondary);
+    }
 }
