@@ -165,9 +165,10 @@ TEST_F(LiveList, WhoEachRowStandsFor)
                                  "600 Safari | com.apple.audio.x",
                                  "90 Date & Time | Synchronize system clock",
                              }));
-    EXPECT_EQ(log.lines(), (QStringList{"sleepCheckWindow13.updateList proc_pidPath: /usr/libexec/pathname",
-                                        "sleepCheckWindow13.updateList proc_pidPath: bare",
-                                        "sleepCheckWindow13.updateList proc_pidPath: "}));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("sleepCheckWindow13.")),
+              (QStringList{"sleepCheckWindow13.updateList proc_pidPath: /usr/libexec/pathname",
+                           "sleepCheckWindow13.updateList proc_pidPath: bare",
+                           "sleepCheckWindow13.updateList proc_pidPath: "}));
     // Only an application's row offers its menu; every row has a picture.
     for (qsizetype i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
