@@ -14,7 +14,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,8 +101,12 @@ void sleepCheckWindow13::_CreateControls0()
     testBox->setBounds(62, 460, 61, 20);
     testBox->setLocks(true, false, false, true);
     testBox->setText(QStringLiteral("Test"));
+    // The small system font: 11/13 of the system font.
     QFont small = testBox->font();
-    small.setPointSizeF(small.pointSizeF() * 11 / 13);
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 11 / 13);
+    else
+        small.setPixelSize(std::max(1, small.pixelSize() * 11 / 13));
     testBox->setFont(small);
     testBox->setValue(false);
     testBox->ActionHandler = [this, testBox] { preventSleepCheckBox_Action(*testBox); };

@@ -73,7 +73,8 @@ void identifyPreventer(sleepPreventer& record, processLookupBuffers& buffers)
 void sleepCheckWindow13::addRows(const preventerTable& preventers)
 {
     processLookupBuffers buffers;
-    for (const auto& [pid, record] : preventers) {
+    for (const auto& entry : preventers) {
+        const sleepPreventerRef& record = entry.second;
         identifyPreventer(*record, buffers);
 
         auto* row = new sleepPreventerView(&page());
