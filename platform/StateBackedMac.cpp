@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -98,6 +100,47 @@ std::optional<QMap<qint64, QVariantList>> StateBackedMac::copyAssertionsByProces
         assertions[object.value("AssertPID").toInteger()].append(assertionDescription(object));
     }
     return assertions;
+}
+
+qint64 StateBackedMac::createAssertion(const QVariantMap& description)
+{
+    qint64 id = 0;
+    const bool stored = changeState([&](MacState& state) {
+        QJsonArray byProcess = state.value({"assertions", "byProcess"}).toArray();
+        // Ids stay unique among the held assertions; the Mac's own are far apart.
+        qint64 highest = 0;
+        for (const QJsonValue& held : byProcess)
+            highest = std::max(highest, held.toObject().value("AssertionId").toInteger());
+        id = highest + 1;
+        QJsonObject assertion = QJsonObject::fromVariantMap(description);
+        assertion.insert("AssertionId", id);
+        if (!assertion.contains("AssertionTrueType"))
+            assertion.insert("AssertionTrueType", assertion.value("AssertType"));
+        if (!assertion.contains("AssertStartWhen"))
+            assertion.insert("AssertStartWhen",
+                             QDateTime::fromMSecsSinceEpoch(nowUtcMilliseconds(), Qt::UTC).toString(Qt::ISODate));
+        byProcess.append(assertion);
+        state.setValue({"assertions", "byProcess"}, byProcess);
+    });
+    return stored ? id : 0;
+}
+
+bool StateBackedMac::releaseAssertion(qint64 assertionID)
+{
+    bool found = false;
+    const bool stored = changeState([&](MacState& state) {
+        QJsonArray byProcess = state.value({"assertions", "byProcess"}).toArray();
+        for (qsizetype i = 0; i < byProcess.size(); ++i) {
+            if (byProcess.at(i).toObject().value("AssertionId").toInteger() == assertionID) {
+                byProcess.removeAt(i);
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            state.setValue({"assertions", "byProcess"}, byProcess);
+    });
+    return stored && found;
 }
 
 SystemInfo StateBackedMac::systemInfo() const

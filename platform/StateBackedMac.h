@@ -28,6 +28,8 @@ public:
     QVariantMap copyRepeatingPowerEvents() const override;
     Result setBackgroundTaskWakeInterval(quint32 interval) override;
     std::optional<QMap<qint64, QVariantList>> copyAssertionsByProcess() const override;
+    qint64 createAssertion(const QVariantMap& description) override;
+    bool releaseAssertion(qint64 assertionID) override;
     SystemInfo systemInfo() const override;
 
 protected:

@@ -65,7 +65,7 @@ bool isBackgroundElement(const runningApplication& app)
 
 } // namespace
 
-sleepPreventerView::sleepPreventerView(QWidget* parent) : QWidget(parent), fw::Control(static_cast<QWidget&>(*this))
+sleepPreventerView::sleepPreventerView(QWidget* parent) : fw::ContainerControl(parent)
 {
     // The row's size comes first: the children's locks follow it from here.
     QWidget::resize(kRowWidth, kRowHeight);

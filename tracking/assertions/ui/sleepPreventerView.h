@@ -3,7 +3,7 @@
 // icon, its name, the assertion's name, and a small action button whose menu reveals the
 // application or brings it to the front. While the menu is open the sleep check's refresh
 // timer stands still, so that the list is not rebuilt under it.
-#include "fw/ui/Control.h"
+#include "fw/ui/ContainerControl.h"
 #include "fw/ui/ImageWell.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
@@ -23,7 +23,7 @@ public:
     virtual fw::Timer& Timer1() = 0;
 };
 
-class sleepPreventerView : public QWidget, public fw::Control {
+class sleepPreventerView : public fw::ContainerControl {
     Q_OBJECT
 
 public:
