@@ -15,6 +15,8 @@
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
+#include "settings/settingUI5.h"
+#include "sleepcheck/sleepCheckWindow13.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
 #include "platform/SystemPreferences.h"
@@ -262,6 +264,34 @@ TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
     EXPECT_TRUE(ProcessCPUUsage::isOpen);
     // Items whose window does not exist yet stay disabled.
     EXPECT_FALSE(bar.Child(QStringLiteral("EditPreferences"))->Enabled());
+}
+
+TEST_F(AppTest, TheToolbarOpensTheSettingsEditorAndTheSleepCheckAsSheetsOfTheMainWindow)
+{
+    App& nocturo = start();
+    nocturo.NewDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nocturo.mainWindow() && nocturo.mainWindow()->isVisible(); }));
+    auto& viewer = dynamic_cast<sleepHistoryViewer&>(*nocturo.mainWindow());
+
+    viewer.settingsButton_Pressed(*viewer.settingsButton(), 0);
+    auto* editor = viewer.findChild<settingUI5*>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+    // The simulated Mac has a battery: both sources, the editor at its full height.
+    EXPECT_TRUE(editor->showBatteryOptions);
+    EXPECT_EQ(editor->height(), 755);
+    editor->button_cancel().click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viewer.findChild<settingUI5*>());
+
+    viewer.checkButton_Pressed(*viewer.checkButton(), 0);
+    auto* check = viewer.findChild<sleepCheckWindow13*>();
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_TRUE(sleepCheckWindow13::windowIsOpen());
+    check->close();
+    EXPECT_FALSE(sleepCheckWindow13::windowIsOpen());
 }
 
 TEST_F(AppTest, TheMainWindowCarriesTheMenuBarInTheLightAndTheDarkAppearance)
