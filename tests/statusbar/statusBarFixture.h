@@ -6,6 +6,7 @@
 #include "statusbar/applicationActivation.h"
 #include "statusbar/systemStatusBar.h"
 
+#include "bridge/SystemVersion.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "fw/Date.h"
 #include "fw/Scheduler.h"
@@ -113,8 +114,9 @@ public:
 
 class statusBarFixture : public testing::Test {
 protected:
-    statusBarFixture() : mac(QDateTime(QDate(2026, 12, 13), QTime(22, 0), Qt::UTC))
+    statusBarFixture() : mac(QDateTime(QDate(2026, 12, 13), QTime(22, 0), Qt::UTC)), savedFlags(ns::systemVersionFlags())
     {
+        ns::systemVersionFlags() = {true, true, true};
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         klNotificationCenter::resetForTesting();
         KIV::DesktopSettings::instance().setAnimationsEnabled(false);
@@ -141,6 +143,7 @@ protected:
         klNotificationCenter::resetForTesting();
         fw::Date::setNowProvider({});
         QLocale::setDefault(QLocale::c());
+        ns::systemVersionFlags() = savedFlags;
     }
 
     static void setNow(const fw::Date& now)
@@ -171,6 +174,7 @@ protected:
     testsupport::StandardDefaultsScope userDefaults;
     fw::ManualClock clock;
     platform::FakeMac mac;
+    ns::SystemVersionFlags savedFlags;
     listedAssertions assertions;
     std::unique_ptr<platform::ServicesScope> assertionsScope;
     recordingStatusBar tray;
