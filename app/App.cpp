@@ -32,6 +32,7 @@
 #include "platform/PowerPreferences.h"
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
+#include "statusbar/statusBarHandler.h"
 #include "tracking/actions/PrivateFunctionsCheck.h"
 #include "tracking/actions/SleepActionBits.h"
 #include "tracking/actions/bluetoothManager.h"
@@ -163,6 +164,7 @@ void App::Open()
             return fw::Window::create<sleepHistoryViewer>();
         });
     });
+    step(QStringLiteral("statusBarHandler"), [this] { statusHandler_ = std::make_unique<statusBarHandler>(); });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
 }
 
@@ -410,11 +412,17 @@ bool App::CancelClose()
 
 void App::Close() {}
 
-void App::Activate() {}
+void App::Activate()
+{
+    if (statusHandler_)
+        statusHandler_->applicationActivated();
+}
 
 void App::Deactivate()
 {
     KLWindowRestoration::AutoSave();
+    if (statusHandler_)
+        statusHandler_->applicationDeactivated();
 }
 
 void App::EnableMenuItems()
