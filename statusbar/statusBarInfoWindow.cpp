@@ -162,9 +162,22 @@ void statusBarInfoWindow::applicationVersion_Open()
 {
     applicationVersion_->setText(
         statusPopoverTexts::versionText(infoDictionaryText("CFBundleShortVersionString"), infoDictionaryText("CFBundleVersion")));
+    showVersionInTertiaryColour();
+}
+
+void statusBarInfoWindow::showVersionInTertiaryColour()
+{
     QPalette palette = applicationVersion_->palette();
     palette.setColor(QPalette::WindowText, drawsDark() ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 66));
     applicationVersion_->setPalette(palette);
+}
+
+void statusBarInfoWindow::changeEvent(QEvent* event)
+{
+    KLPopover::changeEvent(event);
+    // The appearance changed: the tertiary colour is the new appearance's.
+    if (event->type() == QEvent::PaletteChange && applicationVersion_)
+        showVersionInTertiaryColour();
 }
 
 void statusBarInfoWindow::simpleList_Open()

@@ -90,8 +90,10 @@ protected:
     // Event_cancelClose: the popover closes; its refresh and list animations stop.
     bool cancelClose(bool appQuitting) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showVersionInTertiaryColour();
     void createControls();
     // The appearance the popover draws in.
     bool drawsDark() const;

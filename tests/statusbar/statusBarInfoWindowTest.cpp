@@ -7,6 +7,7 @@
 #include "statusBarFixture.h"
 
 #include "bridge/nsCollections.h"
+#include "bridge/nsSystem.h"
 #include "bridge/nsValues.h"
 #include "fw/Timer.h"
 #include "fw/ui/Label.h"
@@ -389,4 +390,54 @@ TEST_F(statusBarInfoWindowTest, ABackgroundClickBringsAnInactiveApplicationForwa
     desktop.active = false;
     EXPECT_FALSE(popover->Event_MouseDown(5, 5));
     EXPECT_EQ(desktop.activations.size(), 1);
+}
+
+TEST_F(statusBarInfoWindowTest, Screenshots)
+{
+    setSetting("PrioritizeNetworkReachabilityOverSleep", 0);
+    setSetting("Display Sleep Timer", 0);
+    setSetting("System Sleep Timer", 1);
+    testsupport::HistoryFixture history;
+    testsupport::sleepDetails restless;
+    restless.wakeReasonDiscovered = QStringLiteral("EC.LidOpen (User Opened Lid)");
+    restless.darkWakeCount = 16;
+    restless.darkWakeTotalTime = 1200;
+    history.addSleep(fw::Date(2026, 12, 13, 22, 40, 0), fw::Date(2026, 12, 14, 6, 52, 0), restless);
+    application.database = &history.database();
+    ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        assertions.listing = QMap<qint64, QVariantList>{
+            {88, {assertion(QStringLiteral("PreventUserIdleSystemSleep"), QStringLiteral("powerd"),
+                            QStringLiteral("Powerd - Prevent sleep while display is on"))}},
+            {405, {assertion(QStringLiteral("PreventUserIdleSystemSleep"), QStringLiteral("coreaudiod"),
+                             QStringLiteral("com.apple.audio.context"))}},
+            {611, {assertion(QStringLiteral("PreventUserIdleDisplaySleep"), QStringLiteral("nightsyncd"),
+                             QStringLiteral("Uploading the night's photos to the family archive"))}},
+            {733, {assertion(QStringLiteral("BackgroundTask"), QStringLiteral("dasd"),
+                             QStringLiteral("com.apple.dasd.maintenance"))}},
+        };
+        statusBarInfoWindow* popover = openPopover();
+        KLPopoverPanel* panel = popover->NSPopoverHandle();
+        if (dark)
+            KIV::toggleTheme(*panel);
+        QWidget anchor;
+        anchor.setGeometry(400, 0, 22, 22);
+        popover->showForView(&anchor, KLPopover::minYEdge);
+        assertions.listing->remove(733);
+        clock.advance(1000);
+        clock.advance(200);
+        QImage shot(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(dark ? QColor(40, 40, 40) : QColor(200, 200, 200));
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(0, 0, panel->grab());
+        }
+        EXPECT_TRUE(shot.save(screenshotPath(dark ? QStringLiteral("statusPopover-dark.png")
+                                                  : QStringLiteral("statusPopover-light.png"))));
+        popover->closePopover();
+        clock.advance(KLPopover::kCloseDelayMs);
+    }
+    ns::Bundle::setMainBundleRoot(QString());
 }
