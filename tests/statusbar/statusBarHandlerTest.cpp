@@ -4,6 +4,8 @@
 
 #include "statusBarFixture.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace {
@@ -174,7 +176,10 @@ TEST_F(statusBarHandlerTest, AClickOpensAPopoverAndAQuickSecondOneTheHistory)
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->autoClose(), KLPopover::transient);
     EXPECT_TRUE(popover->animates());
-    EXPECT_EQ(popover->NSPopoverHandle()->anchor().size(), handler.statusItem()->NSButton()->size());
+    // The tray tells no place: the popover points at the button, which stands at the pointer.
+    const QWidget* button = handler.statusItem()->NSButton();
+    EXPECT_EQ(popover->NSPopoverHandle()->anchor(), QRect(button->pos(), button->size()));
+    EXPECT_TRUE(button->geometry().contains(QCursor::pos()) || !QGuiApplication::screenAt(QCursor::pos()));
 
     // Within the double-click interval of the single click, however many come.
     clock.advance(200);
