@@ -3,6 +3,7 @@
 #include "statusbar/systemStatusBar.h"
 
 #include "bridge/messaging/CallbackHostTable.h"
+#include "fw/Scheduler.h"
 #include "fw/ui/MainMenuBar.h"
 
 #include <QCursor>
@@ -144,11 +145,10 @@ void NSStatusItem::handleAction(ns::Object* receiver, const char* selector, ns::
 
 void NSStatusItem::fireAction()
 {
-    if (!action)
-        return;
-    // Held for the call: the handler may detach itself.
+    // Held for the call: the handler may detach itself. What it throws goes where the
+    // framework's events send it, never through the tray's signal.
     const auto handler = action;
-    handler(*this);
+    fw::raiseEvent(handler, *this);
 }
 
 bool NSStatusItem::IsEventImplemented(const QString& name) const

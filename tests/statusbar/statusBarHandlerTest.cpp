@@ -217,6 +217,13 @@ TEST_F(statusBarHandlerTest, StatusItemSlotsAreReusedAndAFreedOneIsIgnored)
     tray.last()->click();
     EXPECT_EQ(fired, 1);
 
+    int reported = 0;
+    fw::setUnhandledExceptionHandler([&reported](std::exception_ptr) { ++reported; });
+    third->action = [](NSStatusItem&) { throw std::runtime_error("no popover"); };
+    tray.last()->click();
+    fw::setUnhandledExceptionHandler({});
+    EXPECT_EQ(reported, 1);
+
     second->action = nullptr;
     tray.items[1]->click();
     EXPECT_EQ(fired, 1);
