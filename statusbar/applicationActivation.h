@@ -7,6 +7,7 @@
 // on deactivation is hidden when the application stops being active and shown again
 // when it becomes active or is activated. Tests install their own.
 #include <QtGlobal>
+#include <qnamespace.h>
 
 class QWidget;
 

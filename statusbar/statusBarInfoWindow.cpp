@@ -13,6 +13,7 @@
 #include "kit/KIVLocalizedText.h"
 #include "kit/ui/KIVAppearance.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
 
