@@ -25,7 +25,9 @@ void showWindowsHiddenOnDeactivate()
     }
 }
 
-void followApplicationState()
+}
+
+void applicationActivation::followApplicationState()
 {
     static bool following = false;
     if (following || !qApp)
@@ -33,8 +35,6 @@ void followApplicationState()
     following = true;
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) { applicationActivation::applicationStateChanged(state); });
-}
-
 }
 
 bool applicationActivation::isActive() const

@@ -32,9 +32,12 @@ public:
     // The window's hide-on-deactivation flag (NSWindow's hidesOnDeactivate).
     static bool hidesOnDeactivate(const QWidget& window);
     static void setHidesOnDeactivate(QWidget& window, bool hides);
-    // What the application's state changes do to those windows; followed from the first
-    // window that asks to hide.
+    // What the application's state changes do to those windows.
     static void applicationStateChanged(Qt::ApplicationState state);
+    // Follows the application's state from now on (once). Called before the application
+    // is first deactivated, the hiding comes after the application's own Deactivate in
+    // the same change, so windows flagged there hide at once.
+    static void followApplicationState();
 
     // The installed one, else the desktop's.
     static applicationActivation& current();

@@ -37,6 +37,7 @@ bool modeHasBit(qint64 mode, qint64 bit)
 statusBarHandler::statusBarHandler()
 {
     liveStatusBarHandlers().append(this);
+    applicationActivation::followApplicationState();
     if (modeHasBit(mode(), kShowStatusItem))
         statusBarItemBuild();
 }
