@@ -34,6 +34,7 @@
 #include "platform/SystemInfo.h"
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
+#include "statusbar/statusBarHandler.h"
 #include "tracking/actions/PrivateFunctionsCheck.h"
 #include "tracking/actions/SleepActionBits.h"
 #include "tracking/actions/bluetoothManager.h"
@@ -165,6 +166,7 @@ void App::Open()
             return fw::Window::create<sleepHistoryViewer>();
         });
     });
+    step(QStringLiteral("statusBarHandler"), [this] { statusHandler_ = std::make_unique<statusBarHandler>(); });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
 }
 
@@ -424,11 +426,17 @@ bool App::CancelClose()
 
 void App::Close() {}
 
-void App::Activate() {}
+void App::Activate()
+{
+    if (statusHandler_)
+        statusHandler_->applicationActivated();
+}
 
 void App::Deactivate()
 {
     KLWindowRestoration::AutoSave();
+    if (statusHandler_)
+        statusHandler_->applicationDeactivated();
 }
 
 void App::EnableMenuItems()

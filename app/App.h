@@ -21,6 +21,7 @@
 
 class bluetoothManager;
 class sleepTracker;
+class statusBarHandler;
 
 
 class App final : public QObject,
@@ -64,6 +65,9 @@ public:
     fw::Window* mainWindow() const override { return mainWindow_; }
     void setMainWindow(fw::Window* window) override { mainWindow_ = window; }
     void showMainWindow() override;
+
+    // The menu-bar status item's handler, made in the Open event; null before.
+    statusBarHandler* statusHandler() const { return statusHandler_.get(); }
 
     // Set once at start-up by the check of the private system functions.
     uint8_t APICheckResults() const override { return apiCheckResults_; }
@@ -138,6 +142,7 @@ private:
 
     std::shared_ptr<sleepTracker> tracker_;
     std::unique_ptr<bluetoothManager> bluetooth_;
+    std::unique_ptr<statusBarHandler> statusHandler_;
     std::unique_ptr<dockBadge> badge_;
     std::function<void()> alertSound_;
     std::function<void(fw::Window&, qint64)> highlightRecord_;
