@@ -16,4 +16,8 @@ Ref<Object> objectFromVariant(const QVariant& value);
 // property list holds.
 QVariant variantFromObject(const Object* object);
 
+// Whether a native NSNumber stands behind the value: a boolean, or an integer or real of
+// any width.
+bool isNumberVariant(const QVariant& value);
+
 }

@@ -4,6 +4,7 @@
 // the top for the processes that have none yet (sleepCheckWindow13Identity.cpp).
 #include "sleepcheck/sleepCheckWindow13.h"
 
+#include "bridge/nsVariant.h"
 #include "controls/animation/KLAnimationContext.h"
 #include "controls/animation/KLAnimationTiming.h"
 #include "controls/animation/KLControlAnimator.h"
@@ -45,22 +46,9 @@ bool isKeptAssertionType(const QString& type)
 // included.
 std::optional<qint64> numberValue(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toLongLong();
-    default:
+    if (!ns::isNumberVariant(value))
         return std::nullopt;
-    }
+    return value.toLongLong();
 }
 
 // The object the row's fade belongs to: its opacity effect, so that the list's relayout,

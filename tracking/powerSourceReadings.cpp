@@ -1,5 +1,6 @@
 #include "tracking/powerSourceReadings.h"
 
+#include "bridge/nsVariant.h"
 #include "fw/Format.h"
 #include "kit/KIVSystem.h"
 #include "platform/Services.h"
@@ -16,26 +17,6 @@ const QString kPowerSourceState = QStringLiteral("Power Source State");
 const QString kOptimizedCharging = QStringLiteral("Optimized Battery Charging Engaged");
 const QString kBatteryService = QStringLiteral("AppleSmartBattery");
 const QString kInvalidWakeSeconds = QStringLiteral("BatteryInvalidWakeSeconds");
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A number's integer value: reals lose their fraction, as integerValue does.
 qint64 integerValue(const QVariant& number)
@@ -82,11 +63,11 @@ public:
             logMissing(key, missingWording);
             return std::nullopt;
         }
-        if (isNumber(value))
+        if (ns::isNumberVariant(value))
             return integerValue(value);
         if (value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty()) {
             const QVariant first = value.toList().first();
-            if (isNumber(first))
+            if (ns::isNumberVariant(first))
                 return integerValue(first);
             if (first.typeId() == QMetaType::QString)
                 return static_cast<qint64>(first.toString().trimmed().toLongLong());
@@ -164,7 +145,7 @@ void powerSourceReadings::currentPowerSourceAndBatteryStats(QString& powerSource
         return;
     const QVariant full = batteryValue(*battery, QStringLiteral("AppleRawMaxCapacity"), QStringLiteral("MaxCapacity"));
     const QVariant design = battery->value(QStringLiteral("DesignCapacity"));
-    if (!isNumber(full) || !isNumber(design))
+    if (!ns::isNumberVariant(full) || !ns::isNumberVariant(design))
         return;
     const double fullCapacity = full.toDouble();
     const double designCapacity = design.toDouble();

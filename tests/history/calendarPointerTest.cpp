@@ -30,7 +30,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include "noteWrittenRecorder.h"
+#include "support/noteWrittenRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include <QDateTimeEdit>
 #include <QPointer>
-#include "noteWrittenRecorder.h"
+#include "support/noteWrittenRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -33,6 +33,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "support/noteWrittenRecorder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -314,19 +316,6 @@ public:
     std::shared_ptr<sleepTracker> tracker;
 };
 
-// Every "nocturo.note.written": the row id and the history it names.
-class saveTestAnnouncements : public QObject, public klNotificationListener {
-public:
-    void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override
-    {
-        (void)name;
-        rowids.push_back(value1.toLongLong());
-        databases.push_back(value2.value<nocturoDatabase*>());
-    }
-    std::vector<qint64> rowids;
-    std::vector<nocturoDatabase*> databases;
-};
-
 // An editor on a simulated Mac of its own (macOS 14 with a battery, on the power
 // adapter): the staged pmset stand-in changes its settings, the power-nap flag tool sits
 // in a folder whose name needs escaping, the history is a fresh file, and the test
@@ -438,7 +427,7 @@ protected:
     settingUI5Scope scope;
     saveTestApplication application;
     fw::ManualClock clock;
-    saveTestAnnouncements announced;
+    noteWrittenRecorder announced;
     fw::ScriptedDialogs dialogs;
     QPointer<settingUI5> editor;
 

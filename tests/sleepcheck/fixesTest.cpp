@@ -9,24 +9,13 @@
 #include "platform/MacState.h"
 #include "platform/SimulatedMac.h"
 #include "platform/ToolTable.h"
+#include "support/noteWrittenRecorder.h"
 #include "tracking/nocturoDatabase.h"
 #include "tracking/sleepTracker.h"
 
 namespace {
 
 using sleepchecktest::SleepCheckTest;
-
-// Hears every "nocturo.note.written": the note's rowid and the history it went to.
-class noteAnnouncements : public QObject, public klNotificationListener {
-public:
-    void notificationReceived(const QString&, const QVariant& value1, const QVariant& value2) override
-    {
-        rowids.push_back(value1.toLongLong());
-        databases.push_back(value2.value<nocturoDatabase*>());
-    }
-    std::vector<qint64> rowids;
-    std::vector<nocturoDatabase*> databases;
-};
 
 class trackerApplication : public historyApplication {
 public:
@@ -88,7 +77,7 @@ protected:
     platform::SimulatedMac simulatedMac{home.path() + QStringLiteral("/sim")};
     std::unique_ptr<platform::ServicesScope> services;
     trackerApplication application;
-    noteAnnouncements announced;
+    noteWrittenRecorder announced;
 };
 
 TEST_F(Fixes, AnApprovedFixChangesTheSettingAndRecordsANote)
