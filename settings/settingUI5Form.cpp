@@ -8,6 +8,7 @@
 #include "controls/dressing/contentCacheCanvas.h"
 #include "fw/ui/Canvas.h"
 #include "fw/ui/SegmentedButton.h"
+#include "fw/ui/SystemFonts.h"
 #include "tracking/recordedsettings/settingsText.h"
 
 #include <QApplication>
@@ -44,17 +45,6 @@ struct settingUI5Design {
 // The property under which a control keeps its place in its parent's tab order.
 constexpr const char* kFormTabIndexProperty = "TabIndex";
 
-// The small system font is to the system font as 11 points to 13.
-QFont formSmallSystemFont()
-{
-    QFont font = QApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 11 / 13);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 11.0 / 13))));
-    return font;
-}
-
 void applyFormDesign(fw::Control& control, const char* name, const settingUI5Design& design)
 {
     QWidget& widget = control.widget();
@@ -64,7 +54,7 @@ void applyFormDesign(fw::Control& control, const char* name, const settingUI5Des
     widget.setProperty(kFormTabIndexProperty, design.tabIndex);
     widget.setToolTip(design.toolTip);
     if (design.smallFont || design.bold) {
-        QFont font = design.smallFont ? formSmallSystemFont() : QApplication::font();
+        QFont font = design.smallFont ? fw::smallSystemFont() : QApplication::font();
         font.setBold(design.bold);
         widget.setFont(font);
     }

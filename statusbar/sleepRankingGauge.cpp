@@ -1,5 +1,7 @@
 #include "statusbar/sleepRankingGauge.h"
 
+#include "fw/ui/SystemFonts.h"
+
 #include "statusbar/sleepRankingGaugeGeometry.h"
 
 #include <QFontInfo>
@@ -47,13 +49,7 @@ QColor sleepRankingGauge::segmentColor(int index)
 
 QFont sleepRankingGauge::smallSystemFont()
 {
-    // The small system font is to the system font as 11 points to 13.
-    QFont font = QGuiApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 11 / 13);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 11.0 / 13))));
-    return font;
+    return fw::smallSystemFont();
 }
 
 double sleepRankingGauge::smallSystemTextSize()

@@ -1,5 +1,7 @@
 #include "controls/gauges/KLGaugeBase.h"
 
+#include "fw/ui/SystemFonts.h"
+
 #include "bridge/Foundation.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsUserDefaults.h"
@@ -278,13 +280,7 @@ QFont KLGaugeBase::systemFont()
 
 QFont KLGaugeBase::smallSystemFont()
 {
-    // The small system font is to the system font as 11 points to 13.
-    QFont font = QGuiApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 11 / 13);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 11.0 / 13))));
-    return font;
+    return fw::smallSystemFont();
 }
 
 void KLGaugeBase::gesture_rotate(QWidget* view, QNativeGestureEvent* event)
