@@ -148,7 +148,11 @@ settingsView::settingsView(QWidget* parent) : infoListItemWithBGColor(parent)
 
 void settingsView::setDetails(const QString& name, const QVariant& value, qint64 type, const QString& explanation)
 {
-    // Geometry within the row: the row may sit anywhere in its window.
+    // Geometry within the row: the row may sit anywhere in its window. The right-hand
+    // controls keep their distances to the row's right edge, also while the row has not
+    // been shown yet (a hidden row hears of no resize).
+    value_->move(width() - 14 - value_->width(), value_->y());
+    icon_->move(width() - 10 - icon_->width(), icon_->y());
     name_->QLabel::setText(name);
     display_ = displayFor(value, type);
     if (display_.isText) {
