@@ -3,6 +3,7 @@
 #include "app/DocumentWindow.h"
 #include "history/rows/wakeReasonNaming.h"
 #include "history/window/sleepHistoryViewer.h"
+#include "history/viewoptions/viewOptions.h"
 #include "bridge/Foundation.h"
 #include "controls/integration/HostCanvasDelegates.h"
 #include "controls/integration/HostListBoxHacker.h"
@@ -260,6 +261,17 @@ bool App::showSettingsEditor(fw::Window& parent)
 bool App::showSleepCheck(fw::Window& parent)
 {
     fw::Window::create<sleepCheckWindow13>()->ShowWithin(parent);
+    return true;
+}
+
+bool App::showViewOptions(fw::Window& sender)
+{
+    (void)sender;
+    viewOptions* window = viewOptions::implicitWindow();
+    // To the front of its level without taking the key focus from the history window.
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->show();
+    window->raise();
     return true;
 }
 

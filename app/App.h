@@ -87,6 +87,7 @@ public:
     // A new power settings editor, or a new sleep check, as a sheet of the history window.
     bool showSettingsEditor(fw::Window& parent) override;
     bool showSleepCheck(fw::Window& parent) override;
+    bool showViewOptions(fw::Window& sender) override;
 
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
     qint64 badSleeps() const override { return trackingApplication::badSleeps(); }

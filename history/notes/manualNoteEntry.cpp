@@ -1,17 +1,25 @@
 #include "history/notes/manualNoteEntry.h"
 
+#include "bridge/AppKit.h"
+#include "bridge/AppKitFunctions.h"
 #include "bridge/messaging/klNotificationCenter.h"
+#include "controls/dressing/NCWindowBackgroundManager.h"
 #include "fw/Date.h"
+#include "fw/ui/Color.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
 #include "fw/ui/TextArea.h"
 #include "kit/KIVErrorDialogs.h"
+#include "kit/KIVValues.h"
+#include "kit/ui/KIVAppearance.h"
+#include "kit/ui/KIVDrawing.h"
 #include "tracking/items/shChartNote.h"
 #include "tracking/nocturoDatabase.h"
 #include "tracking/sleepTrackerDatabase.h"
 
 #include <QDateTimeEdit>
 #include <QFont>
+#include <QPainter>
 
 #include <cmath>
 
@@ -19,6 +27,12 @@ namespace {
 
 const QString kSaveContext = QStringLiteral("manualNoteEntry.saveButton.Action");
 const QString kPickerFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kNotSaved = QStringLiteral("Unable to save the note");
+
+QString noteDatabaseProblem(const fw::DatabaseException& error)
+{
+    return QString::number(error.ErrorNumber()) + QStringLiteral(" - \"") + error.ErrorMessage() + QStringLiteral("\".");
+}
 
 }
 
@@ -65,6 +79,8 @@ void manualNoteEntry::_CreateControls0()
     noteMessage_->setLocks(true, true, true, true);
     noteMessage_->setTabChangesFocus(true);
     noteMessage_->setAcceptRichText(false);
+    noteMessage_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    noteMessage_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(noteMessage_, &QTextEdit::textChanged, this, [this] { noteMessage_TextChange(); });
 
     cancelButton_ = new fw::PushButton(this);
@@ -81,12 +97,70 @@ void manualNoteEntry::_CreateControls0()
     saveButton_->setEnabled(false);
     saveButton_->ActionHandler = [this] { saveButton_Action(); };
 
+    ncwbm_ = new NCWindowBackgroundManager(this);
+    ncwbm_->setObjectName(QStringLiteral("NCWBM"));
+
     setTabOrder(picker_, noteMessage_);
     setTabOrder(noteMessage_, cancelButton_);
     setTabOrder(cancelButton_, saveButton_);
 }
 
-void manualNoteEntry::Open() { noteMessage_->setFocus(); }
+void manualNoteEntry::Open()
+{
+    noteMessage_Open();
+    noteMessage_->setFocus();
+}
+
+void manualNoteEntry::noteMessage_Open()
+{
+    // In the striped look the text lies directly on the ruled band that Paint draws.
+    if (NCWindowBackgroundManager::mode <= 0)
+        return;
+    noteMessage_->setFrameShape(QFrame::NoFrame);
+    noteMessage_->viewport()->setAutoFillBackground(false);
+    QPalette palette = noteMessage_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    noteMessage_->setPalette(palette);
+}
+
+void manualNoteEntry::Paint(fw::Graphics& g, const fw::PaintAreas&)
+{
+    if (NCWindowBackgroundManager::mode <= 0)
+        return;
+    if (ncwbm_)
+        ncwbm_->drawWindowBackground(*this, g);
+    g.setTextFont(noteMessage_->font().family());
+    g.setTextSize(noteMessage_->font().pointSizeF());
+    const double lineHeight = g.TextHeight();
+    const int top = noteMessage_->y();
+    const int bottom = top + noteMessage_->height();
+    const double width = g.Width();
+    if (KIV::isDark(*this)) {
+        g.ClearRect(0, top - 4, width, bottom - top + 4);
+    } else {
+        g.setDrawingColor(fw::Color::fromQColor(KIV::hostColorFromNSColor(AppKit::NSColor_textBackgroundColor(this).get())));
+        g.FillRect(0, top - 4, width, bottom - top + 4);
+    }
+    KIV::drawPocket(g, 0, top - 4, int(width));
+
+    const ns::Ref<ns::Color> grid = ns::Color::system(QStringLiteral("gridColor"));
+    g.setDrawingColor(fw::Color::fromQColor(grid ? KIV::hostColorFromNSColor(grid.get()) : QColor(0xcc, 0xcc, 0xcc)));
+    g.SaveState();
+    g.setPenSize(1);
+    QPainter& painter = g.painter();
+    QPen dotted = painter.pen();
+    dotted.setWidthF(1);
+    dotted.setCapStyle(Qt::RoundCap);
+    dotted.setDashPattern({1, 4});
+    painter.setPen(dotted);
+    for (double y = top + lineHeight; lineHeight > 0 && y <= bottom; y += lineHeight)
+        painter.drawLine(QPointF(0, y), QPointF(width, y));
+    g.RestoreState();
+
+    if (AppKit::NSColor_seperatorColorToUse)
+        g.setDrawingColor(fw::Color::fromQColor(KIV::hostColorFromNSColor(AppKit::NSColor_seperatorColorToUse)));
+    g.DrawLine(0, bottom, width, bottom);
+}
 
 void manualNoteEntry::setDateTime(const fw::Date& date)
 {
@@ -118,35 +192,33 @@ void manualNoteEntry::saveButton_Action()
 {
     const fw::Date when = chosenDate();
     const qint64 seconds = qint64(std::trunc(when.TotalSeconds()));
-    if (rowid == -1) {
-        fw::DatabaseRow row;
-        row.setColumn(QStringLiteral("startTotalSeconds"), seconds);
-        row.setColumn(QStringLiteral("startGMOffset"), when.GMTOffset());
-        row.setColumn(QStringLiteral("type"), qint64(sleepTrackerDatabase::kTypeUserNote));
-        row.setColumn(QStringLiteral("value"), noteMessage_->Text());
-        try {
+    try {
+        if (rowid == -1) {
+            fw::DatabaseRow row;
+            row.setColumn(QStringLiteral("startTotalSeconds"), seconds);
+            row.setColumn(QStringLiteral("startGMOffset"), when.GMTOffset());
+            row.setColumn(QStringLiteral("type"), qint64(sleepTrackerDatabase::kTypeUserNote));
+            row.setColumn(QStringLiteral("value"), noteMessage_->Text());
             database->AddRow(QStringLiteral("events"), row);
-        } catch (const fw::DatabaseException& error) {
-            KIV::msgBoxError(QStringLiteral("Unable to save the note"),
-                             QString::number(error.ErrorNumber()) + QStringLiteral(" - \"") + error.ErrorMessage() +
-                                 QStringLiteral("\"."),
-                             kSaveContext);
-            return;
+            rowid = database->LastRowID();
+        } else {
+            // Row ids of deleted rows are handed out again: only a note row is the note.
+            fw::RowSet rows = database->SelectSQL(
+                QStringLiteral("SELECT rowid, * FROM events WHERE rowid = ? AND type = ?;"), rowid,
+                qint64(sleepTrackerDatabase::kTypeUserNote));
+            if (rows.RowCount() == 0) {
+                KIV::msgBoxError(kNotSaved, QStringLiteral("The note doesn't exist"), kSaveContext);
+                return;
+            }
+            rows.EditRow();
+            rows.setColumn(QStringLiteral("startTotalSeconds"), seconds);
+            rows.setColumn(QStringLiteral("startGMOffset"), when.GMTOffset());
+            rows.setColumn(QStringLiteral("value"), noteMessage_->Text());
+            rows.SaveRow();
         }
-        rowid = database->LastRowID();
-    } else {
-        fw::RowSet rows =
-            database->SelectSQL(QStringLiteral("SELECT rowid, * FROM events WHERE rowid = ?;"), rowid);
-        if (rows.RowCount() == 0) {
-            KIV::msgBoxError(QStringLiteral("Unable to save the note"), QStringLiteral("The note doesn't exist"),
-                             kSaveContext);
-            return;
-        }
-        rows.EditRow();
-        rows.setColumn(QStringLiteral("startTotalSeconds"), seconds);
-        rows.setColumn(QStringLiteral("startGMOffset"), when.GMTOffset());
-        rows.setColumn(QStringLiteral("value"), noteMessage_->Text());
-        rows.SaveRow();
+    } catch (const fw::DatabaseException& error) {
+        KIV::msgBoxError(kNotSaved, noteDatabaseProblem(error), kSaveContext);
+        return;
     }
     postNoteWritten(rowid, database);
     close();

@@ -2,9 +2,12 @@
 // The sheet that adds a user note to a history database or edits one already there: a
 // date and time, and the note's text. Saving writes the note's `events` row and announces
 // it, so that every view of that history reloads.
+#include "controls/dressing/NCWindowBackgroundManager.h"
 #include "fw/ui/Window.h"
 
 #include <QString>
+
+#include <QPointer>
 
 class QDateTimeEdit;
 class nocturoDatabase;
@@ -46,12 +49,15 @@ public:
     fw::TextArea* noteMessage() const { return noteMessage_; }
     fw::PushButton* saveButton() const { return saveButton_; }
     fw::PushButton* cancelButton() const { return cancelButton_; }
+    NCWindowBackgroundManager* NCWBM() const { return ncwbm_.data(); }
 
     void saveButton_Action();
     void cancelButton_Action();
     void noteMessage_TextChange();
+    void noteMessage_Open();
 
     void Open() override;
+    void Paint(fw::Graphics& g, const fw::PaintAreas& areas) override;
 
 private:
     void _CreateControls0();
@@ -64,4 +70,5 @@ private:
     fw::TextArea* noteMessage_ = nullptr;
     fw::PushButton* saveButton_ = nullptr;
     fw::PushButton* cancelButton_ = nullptr;
+    QPointer<NCWindowBackgroundManager> ncwbm_;
 };

@@ -326,6 +326,8 @@ TEST_F(OverviewPanelTest, SettingRowsOfASnapshot)
     auto light = [](settingsView::status status) { return settingsView::Display{false, QString(), status}; };
     auto text = [](const QString& value) { return settingsView::Display{true, value, settingsView::status::none}; };
     const QString sleepTimer = settingsText::kSystemSleepTimerInMins();
+    // A timer of 0 is warned of: the Mac never falls asleep by itself.
+    const QString warnedTimer = QStringLiteral("\u26A0\uFE0F ") + sleepTimer;
     struct Case {
         const char* name;
         QString snapshot;
@@ -337,10 +339,10 @@ TEST_F(OverviewPanelTest, SettingRowsOfASnapshot)
         {"a key twice, and in the top level and pmsettings",
          R"({"System Sleep Timer": 0, "pmsettings": {"System Sleep Timer": 10, "Display Sleep Timer": 0}})",
          {"System Sleep Timer", "Display Sleep Timer", "System Sleep Timer"},
-         {{sleepTimer, text("0")},
+         {{warnedTimer, text("0")},
           {sleepTimer, text("10")},
           {"Screen Off Timer (in Mins)", text("0")},
-          {sleepTimer, text("0")},
+          {warnedTimer, text("0")},
           {sleepTimer, text("10")}}},
         {"status bits replace stored radio values",
          R"({"nocturo": {"NCDozoveDararOdazuvazodStatus": 816, "NCBluetoothRadioStatus": 0, "NCWifiRadioStatus": 0}})",
