@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QPointer>
 
-#include "noteWrittenRecorder.h"
+#include "support/noteWrittenRecorder.h"
 
 #include <gtest/gtest.h>
 
