@@ -1,7 +1,7 @@
 // The application object in-process on a fake Mac: start-up order, the banner click, the
 // badge and the alert sound, documents, the menu commands it serves, and quitting.
 #include "app/App.h"
-#include "app/DocumentWindow.h"
+#include "reports/ui/reportViewer.h"
 #include "history/window/sleepHistoryViewer.h"
 #include "bridge/nsCollections.h"
 #include "bridge/nsSystem.h"
@@ -243,7 +243,7 @@ TEST_F(AppTest, OpensHistoryFilesAndReportsAndRefusesWhatItCannotRead)
     const auto documentWindows = [&] {
         int documents = int(historyWindows().size());
         for (fw::Window* window : fw::Window::openWindows())
-            documents += dynamic_cast<documentWindow*>(window) != nullptr;
+            documents += dynamic_cast<reportViewer*>(window) != nullptr;
         return documents;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return documentWindows() == 1; })) << "a refused file leaves no window";

@@ -1,0 +1,70 @@
+#include "reports/ui/reportLogDocument.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+QTextBlockFormat reportParagraphStyle(double tabStop)
+{
+    QTextBlockFormat style;
+    style.setTabPositions({QTextOption::Tab(tabStop, QTextOption::LeftTab)});
+    // Wrapped lines start at the tab stop; the first line 10 points in.
+    style.setLeftMargin(tabStop);
+    style.setTextIndent(10 - tabStop);
+    return style;
+}
+
+}
+
+namespace reportLogDocument {
+
+QFont logFont()
+{
+    QFont font(QStringLiteral("Menlo"));
+    font.setPointSizeF(11);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(11);
+    }
+    return font;
+}
+
+const QTextBlockFormat& headerParagraphStyle()
+{
+    static const QTextBlockFormat style = reportParagraphStyle(120);
+    return style;
+}
+
+const QTextBlockFormat& logParagraphStyle()
+{
+    static const QTextBlockFormat style = reportParagraphStyle(160);
+    return style;
+}
+
+void fill(QTextDocument& document, const reportLog::content& page)
+{
+    if (page.plain) {
+        document.setPlainText(page.header);
+        return;
+    }
+    const QString header = page.header + QStringLiteral("\n\n");
+    document.setPlainText(header + page.log);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.setBlockFormat(logParagraphStyle());
+    // The header's lines and the empty line after them.
+    const int headerBlocks = int(header.count(QLatin1Char('\n')));
+    cursor.setPosition(0);
+    const QTextBlock last = document.findBlockByNumber(headerBlocks - 1);
+    cursor.setPosition(last.position(), QTextCursor::KeepAnchor);
+    cursor.setBlockFormat(headerParagraphStyle());
+    cursor.endEditBlock();
+}
+
+}
