@@ -53,16 +53,17 @@ void fill(QTextDocument& document, const reportLog::content& page)
         return;
     }
     const QString header = page.header + QStringLiteral("\n\n");
-    document.setPlainText(header + page.log);
+    document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
+    // Every paragraph the text makes takes the format of the one it is split from, so
+    // the log style is set once, before the text goes in.
     cursor.setBlockFormat(logParagraphStyle());
+    cursor.insertText(header + page.log);
     // The header's lines and the empty line after them.
     const int headerBlocks = int(header.count(QLatin1Char('\n')));
     cursor.setPosition(0);
-    const QTextBlock last = document.findBlockByNumber(headerBlocks - 1);
-    cursor.setPosition(last.position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(document.findBlockByNumber(headerBlocks - 1).position(), QTextCursor::KeepAnchor);
     cursor.setBlockFormat(headerParagraphStyle());
     cursor.endEditBlock();
 }

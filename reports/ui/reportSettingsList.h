@@ -19,6 +19,7 @@ public:
     // no row; a JSON text that cannot be read throws a std::exception and adds no row.
     virtual void showSettings(const QString& text) = 0;
     virtual int RowCount() const = 0;
+    virtual void RemoveAllRows() = 0;
 
     // Makes the list for a new viewer (parent is the viewer).
     using Factory = std::function<reportSettingsList*(QWidget& parent)>;

@@ -14,6 +14,7 @@ public:
     QWidget& listWidget() override { return *this; }
     void showSettings(const QString& text) override;
     int RowCount() const override { return fw::ListBox::RowCount(); }
+    void RemoveAllRows() override { fw::ListBox::RemoveAllRows(); }
 
     // Column 0 without its indentation, and the indentation level.
     QString keyAt(int row) const;

@@ -196,8 +196,9 @@ void reportViewer::Open()
 
 void reportViewer::logReport_Open(fw::TextArea& sender)
 {
-    // Set once: every page is plain text in this font.
+    // Set once: every page is plain text in this font, and nothing is typed to undo.
     sender.document()->setDefaultFont(reportLogDocument::logFont());
+    sender.document()->setUndoRedoEnabled(false);
 }
 
 void reportViewer::filterMenu_Open(fw::PopupMenu& sender)
@@ -234,9 +235,11 @@ void reportViewer::setReportObject(std::shared_ptr<eventReport> report)
         setWindowTitle(mreportObject->title);
     if (KIV::operatingSystemisAtLeastBigSur)
         setSubtitle(mreportObject->subtitle);
+    // The list shows this report's snapshot alone, also when a report replaces another.
     // Settings come from outside: a text that cannot be read is reported and shown as
     // it stands on the Settings page; the report is still shown. An empty one is no
     // snapshot at all.
+    mNCSettingsListView1->RemoveAllRows();
     const QString settings = mreportObject->sleepSettings;
     if (!settings.trimmed().isEmpty()) {
         try {

@@ -169,6 +169,8 @@ TEST_F(ReportViewerTest, PopupRowsChooseThePagesByTheirTags)
         EXPECT_EQ(viewer->logReport()->isVisible(), !c.listShown);
         if (c.listShown)
             EXPECT_EQ(list.geometry(), viewer->logReport()->geometry());
+        if (c.mode == logDisplay::assertionsText)
+            EXPECT_EQ(viewer->logReport()->document()->lastBlock().blockFormat().leftMargin(), 0) << "plain text";
     }
     EXPECT_EQ(viewer->logReport()->document()->firstBlock().blockFormat().leftMargin(), 120)
         << "header paragraphs";
@@ -220,6 +222,9 @@ TEST_F(ReportViewerTest, SettingsListGroupsTheSnapshot)
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(list->levelAt(2), 1);
+
+    viewer->setReportObject(sampleReport());
+    EXPECT_EQ(list->RowCount(), expected.size()) << "a second report replaces the first one's listing";
 }
 
 TEST_F(ReportViewerTest, AViewerOfADocumentKeepsItsNameAndCannotExportAgain)
