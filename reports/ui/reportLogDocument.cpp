@@ -25,11 +25,13 @@ namespace reportLogDocument {
 
 QFont logFont()
 {
+    // Sized in pixels, as the window's points are: 23 characters then end near the
+    // log's 160-point tab stop, where the messages begin.
     QFont font(QStringLiteral("Menlo"));
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     if (!QFontInfo(font).fixedPitch()) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(11);
+        font.setPixelSize(11);
     }
     return font;
 }
