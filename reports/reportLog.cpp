@@ -3,6 +3,7 @@
 #include "fw/Date.h"
 #include "tracking/eventReport.h"
 
+#include <QByteArrayView>
 #include <QDate>
 
 namespace {
@@ -26,12 +27,12 @@ QByteArray reportLineFeedsOnly(const QByteArray& text)
     return out;
 }
 
-bool reportLineIsDated(const QByteArray& line)
+bool reportLineIsDated(QByteArrayView line)
 {
     return line.size() >= 5 && line[4] == '-';
 }
 
-bool reportLineIsBlank(const QByteArray& line)
+bool reportLineIsBlank(QByteArrayView line)
 {
     for (char c : line) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v')
@@ -41,7 +42,7 @@ bool reportLineIsBlank(const QByteArray& line)
 }
 
 // The piece of the line between its index-th and the next single blank (0 is the first).
-QByteArray reportField(const QByteArray& line, int index)
+QByteArrayView reportField(QByteArrayView line, int index)
 {
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
@@ -51,31 +52,38 @@ QByteArray reportField(const QByteArray& line, int index)
         ++start;
     }
     const qsizetype end = line.indexOf(' ', start);
-    return line.mid(start, end < 0 ? -1 : end - start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
 }
 
 // The category column: 13 bytes, padded with blanks or cut.
-QByteArray reportCategoryColumn(const QByteArray& tag)
+void reportAppendCategoryColumn(QByteArray& out, QByteArrayView tag)
 {
-    static const QByteArray kCurrent("[com.apple.powerd:");
-    static const QByteArray kOlder("[powerd:");
-    QByteArray name;
+    static constexpr QByteArrayView kCurrent("[com.apple.powerd:");
+    static constexpr QByteArrayView kOlder("[powerd:");
+    QByteArrayView name;
     if (tag.contains(kCurrent))
-        name = tag.mid(kCurrent.size());
+        name = tag.sliced(kCurrent.size());
     else if (tag.contains(kOlder))
-        name = tag.mid(kOlder.size());
-    else
-        return QByteArray(14, ' ') + tag;
-    name.chop(1);
+        name = tag.sliced(kOlder.size());
+    else {
+        out.append(QByteArray(14, ' ')).append(tag);
+        return;
+    }
+    if (!name.isEmpty())
+        name.chop(1);
     if (name.size() > 13)
         name.truncate(13);
-    return name.leftJustified(13, ' ');
+    out.append(name);
+    for (qsizetype pad = name.size(); pad < 13; ++pad)
+        out.append(' ');
 }
 
 // The day header's date; invalid when the first 10 bytes are no date.
-QDate reportLineDate(const QByteArray& line)
+QDate reportLineDate(QByteArrayView line)
 {
-    return QDate::fromString(QString::fromLatin1(line.left(10)), QStringLiteral("yyyy-MM-dd"));
+    if (line.size() < 10)
+        return {};
+    return QDate::fromString(QString::fromLatin1(line.first(10)), QStringLiteral("yyyy-MM-dd"));
 }
 
 QByteArray reportDayHeader(const QDate& date)
@@ -84,7 +92,24 @@ QByteArray reportDayHeader(const QDate& date)
     return "### " + day.LongDate().toUtf8() + " ###";
 }
 
-QByteArray reportFormatLines(QList<QByteArray> lines, const QByteArray& rawLog, logDisplay mode)
+// The text's lines, as views into it.
+QList<QByteArrayView> reportSplitLines(QByteArrayView text)
+{
+    QList<QByteArrayView> lines;
+    lines.reserve(text.count('\n') + 1);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            lines.append(text.sliced(start));
+            return lines;
+        }
+        lines.append(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+QByteArray reportFormatLines(QList<QByteArrayView> lines, const QByteArray& rawLog, logDisplay mode)
 {
     const bool shortened = mode == logDisplay::shortenedLog;
     // The log tool's heading lines.
@@ -100,34 +125,60 @@ QByteArray reportFormatLines(QList<QByteArray> lines, const QByteArray& rawLog, 
         return rawLog;
 
     const qsizetype headWidth = 27 + reportField(lines.first(), 3).size();
-    QList<QByteArray> out;
-    out.reserve(lines.size() + lines.size() / 64);
+    // The output is one text; a continuation line belongs to the line at its end.
+    QByteArray out;
+    out.reserve(rawLog.size());
+    bool anyLine = false;
+    const auto startLine = [&out, &anyLine] {
+        if (anyLine)
+            out.append('\n');
+        anyLine = true;
+    };
     QDate lastHeader;
-    for (const QByteArray& line : lines) {
+    for (const QByteArrayView line : lines) {
         // A line dated in shape only is shown as a continuation: it can have no day header.
         const QDate date = reportLineIsDated(line) ? reportLineDate(line) : QDate();
         if (!date.isValid()) {
-            if (shortened && !out.isEmpty())
-                out.last().append("\n\t").append(line);
+            if (shortened && anyLine)
+                out.append("\n\t");
             else
-                out.append(line);
+                startLine();
+            out.append(line);
             continue;
         }
         if (date != lastHeader) {
+            startLine();
             out.append(reportDayHeader(date));
             lastHeader = date;
         }
-        QByteArray entry = line.mid(11, 8);
-        if (line.size() > headWidth)
-            entry.append(line.constData() + headWidth, line.size() - headWidth);
-        const QByteArray tag = reportField(entry, 1);
-        if (!tag.isEmpty()) {
-            const qsizetype at = entry.indexOf(tag);
-            entry.replace(at, tag.size(), shortened ? reportCategoryColumn(tag) : QByteArray());
+        const QByteArrayView time = line.size() > 11 ? line.sliced(11, qMin<qsizetype>(8, line.size() - 11)) : QByteArrayView();
+        const QByteArrayView rest = line.size() > headWidth ? line.sliced(headWidth) : QByteArrayView();
+        // The entry is the time and the rest; its second field is the tag.
+        QByteArray entry;
+        entry.reserve(time.size() + rest.size());
+        entry.append(time).append(rest);
+        const QByteArrayView tag = reportField(entry, 1);
+        startLine();
+        if (tag.isEmpty()) {
+            out.append(entry);
+            continue;
         }
-        out.append(entry);
+        const qsizetype at = QByteArrayView(entry).indexOf(tag);
+        out.append(QByteArrayView(entry).first(at));
+        if (shortened)
+            reportAppendCategoryColumn(out, tag);
+        out.append(QByteArrayView(entry).sliced(at + tag.size()));
     }
-    return out.join('\n');
+    return out;
+}
+
+QList<QByteArrayView> reportViews(const QList<QByteArray>& lines)
+{
+    QList<QByteArrayView> views;
+    views.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        views.append(line);
+    return views;
 }
 
 }
@@ -177,12 +228,16 @@ QString logText(const QByteArray& rawLog, logDisplay mode)
     switch (mode) {
     case logDisplay::rawLogData:
         return QString::fromUtf8(rawLog);
-    case logDisplay::shortenedLog:
-        return QString::fromUtf8(reportFormatLines(reportLineFeedsOnly(rawLog).split('\n'), rawLog, mode));
+    case logDisplay::shortenedLog: {
+        const QByteArray unified = reportLineFeedsOnly(rawLog);
+        return QString::fromUtf8(reportFormatLines(reportSplitLines(unified), rawLog, mode));
+    }
     case logDisplay::sleepWakeLines:
     case logDisplay::batteryLines:
-    case logDisplay::processActivityLines:
-        return QString::fromUtf8(reportFormatLines(grep(rawLog, modeWord(mode)), rawLog, mode));
+    case logDisplay::processActivityLines: {
+        const QList<QByteArray> found = grep(rawLog, modeWord(mode));
+        return QString::fromUtf8(reportFormatLines(reportViews(found), rawLog, mode));
+    }
     default:
         return {};
     }

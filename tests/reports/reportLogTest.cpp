@@ -90,6 +90,10 @@ TEST_F(ReportLog, ShortenedLogEdges)
         {"two lines: nothing dropped", "h1\n" + entry, "h1\n" + undatedFirst},
         {"empty log", "", ""},
         {"only the last blank line goes", "  \n", "  "},
+        {"a date alone", entry + "\n2024-05-02", shown + "\n### Thursday, May 2, 2024 ###\n"},
+        {"a bare tag", "2024-05-01 01:02:03.000 Df powerd[123:4567] [powerd: M",
+         "### Wednesday, May 1, 2024 ###\n01:02:03               M"},
+        {"too short for a date", entry + "\n2024-0", shown + "\n\t2024-0"},
         {"dated in shape only", entry + "\n2024-99-99 x", shown + "\n\t2024-99-99 x"},
         // The head width comes from the first line: a longer process field is cut short.
         {"width of the first line", entry + "\n" + "2024-05-01 01:02:04.000 Df powerd[123:4567890] [powerd:sleepWake] N",
