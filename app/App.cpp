@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "app/DocumentWindow.h"
+#include "reports/ui/reportViewer.h"
 #include "history/rows/wakeReasonNaming.h"
 #include "history/window/sleepHistoryViewer.h"
 #include "history/viewoptions/viewOptions.h"
@@ -384,7 +384,7 @@ void App::OpenDocument(const QFileInfo& file)
     else if (type == &FileTypeGroup1::sleepHistory())
         window = openHistoryFile(target, error);
     else
-        window = documentWindow::open(target, error);
+        window = reportViewer::openDocument(target, error);
 
     if (!window) {
         QString message = templateStrings::kOpenFileErrorMessage();
@@ -423,7 +423,7 @@ fw::Window* App::openHistoryFile(const QFileInfo& file, QString& error)
 fw::Window* App::frontDocumentWindow() const
 {
     for (fw::Window* window : fw::Window::openWindows()) {
-        if ((dynamic_cast<sleepHistoryViewer*>(window) || dynamic_cast<documentWindow*>(window)) && window->isVisible())
+        if ((dynamic_cast<sleepHistoryViewer*>(window) || dynamic_cast<reportViewer*>(window)) && window->isVisible())
             return window;
     }
     return nullptr;
@@ -557,6 +557,26 @@ bool sendTextFinderAction(int tag)
     return false;
 }
 
+}
+
+bool App::showOpenReportViewer(qint64 rowID)
+{
+    reportViewer* viewer = reportViewer::viewerOfRecord(rowID);
+    if (!viewer)
+        return false;
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return true;
+}
+
+void App::showReportViewer(const std::shared_ptr<eventReport>& report)
+{
+    if (!report)
+        return;
+    auto* viewer = fw::Window::create<reportViewer>();
+    viewer->setReportObject(report);
+    KIV::showWhenReady(*viewer);
 }
 
 bool App::_EditFind_Action()

@@ -88,6 +88,9 @@ public:
     bool showSettingsEditor(fw::Window& parent) override;
     bool showSleepCheck(fw::Window& parent) override;
     bool showViewOptions(fw::Window& sender) override;
+    // The event report viewer of a record: the open one brought to the front, or a new one.
+    bool showOpenReportViewer(qint64 rowID) override;
+    void showReportViewer(const std::shared_ptr<eventReport>& report) override;
 
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
     qint64 badSleeps() const override { return trackingApplication::badSleeps(); }

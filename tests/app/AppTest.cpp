@@ -1,7 +1,8 @@
 // The application object in-process on a fake Mac: start-up order, the banner click, the
 // badge and the alert sound, documents, the menu commands it serves, and quitting.
 #include "app/App.h"
-#include "app/DocumentWindow.h"
+#include "reports/ui/reportViewer.h"
+#include "tracking/eventReport.h"
 #include "history/window/sleepHistoryViewer.h"
 #include "bridge/nsCollections.h"
 #include "bridge/nsSystem.h"
@@ -243,10 +244,38 @@ TEST_F(AppTest, OpensHistoryFilesAndReportsAndRefusesWhatItCannotRead)
     const auto documentWindows = [&] {
         int documents = int(historyWindows().size());
         for (fw::Window* window : fw::Window::openWindows())
-            documents += dynamic_cast<documentWindow*>(window) != nullptr;
+            documents += dynamic_cast<reportViewer*>(window) != nullptr;
         return documents;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return documentWindows() == 1; })) << "a refused file leaves no window";
+}
+
+TEST_F(AppTest, EventReportsOpenInOneViewerEachFromDocumentsAndFromTheHistory)
+{
+    App& nocturo = start();
+    auto report = std::make_shared<eventReport>();
+    report->title = QStringLiteral("Sleep");
+    report->rowID = 77;
+    const QString path = home.path() + QStringLiteral("/Night.sleepEvent");
+    QString error;
+    ASSERT_TRUE(report->exportToFile(path, error)) << error.toStdString();
+    const auto viewers = [] {
+        QList<reportViewer*> open;
+        for (fw::Window* window : fw::Window::openWindows())
+            if (auto* viewer = dynamic_cast<reportViewer*>(window))
+                open.append(viewer);
+        return open;
+    };
+    nocturo.OpenDocument(QFileInfo(path));
+    nocturo.OpenDocument(QFileInfo(path));
+    ASSERT_EQ(viewers().size(), 1);
+    EXPECT_EQ(viewers().front()->windowTitle(), QStringLiteral("Night.sleepEvent"));
+    EXPECT_TRUE(nocturo.showOpenReportViewer(77)) << "a document's viewer counts for its record";
+    EXPECT_FALSE(nocturo.showOpenReportViewer(78));
+    report->rowID = 78;
+    nocturo.showReportViewer(report);
+    EXPECT_EQ(viewers().size(), 2);
+    EXPECT_TRUE(nocturo.showOpenReportViewer(78));
 }
 
 TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
