@@ -1,5 +1,7 @@
 #include "reports/ui/reportViewer.h"
 
+#include "history/rows/NCSettingsListView.h"
+
 #include "bridge/nsObject.h"
 #include "bridge/ui/AppKitViews.h"
 #include "controls/animation/NSWindowCloseAnimation.h"
@@ -19,7 +21,6 @@
 #include "reports/reportExportName.h"
 #include "reports/ui/reportFindBar.h"
 #include "reports/ui/reportLogDocument.h"
-#include "reports/ui/reportSettingsList.h"
 #include "reports/ui/reportViewerToolbar.h"
 #include "tracking/eventReport.h"
 
@@ -142,8 +143,8 @@ void reportViewer::_CreateControls0()
     popup->ChangeHandler = [this, popup] { filterMenu_Change(*popup); };
     popup->OpenHandler = [this, popup] { filterMenu_Open(*popup); };
 
-    mNCSettingsListView1 = reportSettingsList::create(*this);
-    QWidget& list = mNCSettingsListView1->listWidget();
+    mNCSettingsListView1 = new NCSettingsListView(this);
+    QWidget& list = *mNCSettingsListView1;
     list.setObjectName(QStringLiteral("NCSettingsListView1"));
     list.setGeometry(0, contentOrigin().y() - 197, 100, 100);
     list.hide();
@@ -236,19 +237,13 @@ void reportViewer::setReportObject(std::shared_ptr<eventReport> report)
     if (KIV::operatingSystemisAtLeastBigSur)
         setSubtitle(mreportObject->subtitle);
     // The list shows this report's snapshot alone, also when a report replaces another.
-    // Settings come from outside: a text that cannot be read is reported and shown as
-    // it stands on the Settings page; the report is still shown. An empty one is no
-    // snapshot at all.
+    // Settings come from outside: a text that cannot be read is reported by the list,
+    // which then lists nothing, and the Settings page shows the text as it stands; the
+    // report is still shown. An empty one is no snapshot at all.
     mNCSettingsListView1->RemoveAllRows();
     const QString settings = mreportObject->sleepSettings;
-    if (!settings.trimmed().isEmpty()) {
-        try {
-            mNCSettingsListView1->showSettings(settings);
-        } catch (const std::exception& e) {
-            KIV::msgBoxError(QStringLiteral("Unable to process the settings data"), QString::fromUtf8(e.what()),
-                             QStringLiteral("reportViewer.reportObject"));
-        }
-    }
+    if (!settings.trimmed().isEmpty())
+        mNCSettingsListView1->showSettings(settings);
     updateDisplay();
 }
 
@@ -271,7 +266,7 @@ void reportViewer::updateDisplay()
 {
     if (!mreportObject)
         return;
-    QWidget& list = mNCSettingsListView1->listWidget();
+    QWidget& list = *mNCSettingsListView1;
     list.hide();
     const reportLog::content page =
         reportLog::pageContent(*mreportObject, logformat, mNCSettingsListView1->RowCount() > 0);
@@ -294,7 +289,7 @@ void reportViewer::placeLogArea()
     const int barHeight = mfindBar->isHidden() ? 0 : mfindBar->sizeHint().height();
     mlogReport->setBounds(0, 0, width(), contentHeight - barHeight);
     mfindBar->setGeometry(0, height() - barHeight, width(), barHeight);
-    QWidget& list = mNCSettingsListView1->listWidget();
+    QWidget& list = *mNCSettingsListView1;
     if (list.isVisible())
         list.setGeometry(mlogReport->geometry());
 }

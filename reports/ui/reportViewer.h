@@ -16,7 +16,7 @@
 class NSWindowCloseAnimation;
 class eventReport;
 class reportFindBar;
-class reportSettingsList;
+class NCSettingsListView;
 class reportViewerToolbar;
 
 namespace fw {
@@ -56,7 +56,7 @@ public:
     NSWindowCloseAnimation* closeAnimation() const;
     reportViewerToolbar* toolie() const;
     fw::PopupMenu* filterMenu() const;
-    reportSettingsList* NCSettingsListView1() const { return mNCSettingsListView1; }
+    NCSettingsListView* NCSettingsListView1() const { return mNCSettingsListView1; }
     reportFindBar* findBar() const { return mfindBar; }
 
     // Rebuilds the content area from logformat and the report.
@@ -96,6 +96,6 @@ private:
     NSWindowCloseAnimation* mcloseAnimation = nullptr;
     reportViewerToolbar* mtoolie = nullptr;
     fw::PopupMenu* mfilterMenu = nullptr;
-    reportSettingsList* mNCSettingsListView1 = nullptr;
+    NCSettingsListView* mNCSettingsListView1 = nullptr;
     reportFindBar* mfindBar = nullptr;
 };

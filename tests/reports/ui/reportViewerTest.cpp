@@ -11,8 +11,7 @@
 #include "kit/KIVSystem.h"
 #include "kit/ui/KIVWindowHelpers.h"
 #include "reports/ui/reportFindBar.h"
-#include "reports/ui/reportSettingsList.h"
-#include "reports/ui/reportSettingsStandIn.h"
+#include "history/rows/NCSettingsListView.h"
 #include "reports/ui/reportViewer.h"
 #include "reports/ui/reportViewerToolbar.h"
 #include "support/TempHome.h"
@@ -130,7 +129,7 @@ TEST_F(ReportViewerTest, ANewViewerShowsShortenedLogWithItsFilterInTheToolbar)
     EXPECT_TRUE(popup.itemText(5).isEmpty()) << "a separator";
     EXPECT_EQ(popup.parentWidget(), viewer->toolie()) << "the popup sits in the toolbar";
     EXPECT_EQ(viewer->toolie()->ItemName(0), QStringLiteral("Filter"));
-    EXPECT_TRUE(viewer->NCSettingsListView1()->listWidget().isHidden());
+    EXPECT_TRUE(static_cast<QWidget&>(*viewer->NCSettingsListView1()).isHidden());
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(viewer->minimumWidth(), 800);
     EXPECT_EQ(viewer->MenuBar(), &MainMenuBar::instance());
@@ -164,7 +163,7 @@ TEST_F(ReportViewerTest, PopupRowsChooseThePagesByTheirTags)
         choose(*viewer, QString::fromUtf8(c.caption));
         EXPECT_EQ(viewer->logformat, c.mode);
         EXPECT_TRUE(shown(*viewer).contains(QString::fromUtf8(c.contains)));
-        QWidget& list = viewer->NCSettingsListView1()->listWidget();
+        QWidget& list = static_cast<QWidget&>(*viewer->NCSettingsListView1());
         EXPECT_EQ(list.isVisible(), c.listShown);
         EXPECT_EQ(viewer->logReport()->isVisible(), !c.listShown);
         if (c.listShown)
@@ -211,17 +210,18 @@ TEST_F(ReportViewerTest, SettingsTextsFromOutsideNeverStopTheViewer)
 TEST_F(ReportViewerTest, SettingsListGroupsTheSnapshot)
 {
     reportViewer* viewer = viewerOf(sampleReport());
-    auto* list = dynamic_cast<reportSettingsStandIn*>(viewer->NCSettingsListView1());
+    NCSettingsListView* list = viewer->NCSettingsListView1();
     ASSERT_NE(list, nullptr);
     QStringList keys;
     for (int row = 0; row < list->RowCount(); ++row)
-        keys << list->keyAt(row) + QLatin1Char('=') + list->CellTextAt(row, 1);
+        keys << list->CellTextAt(row, 0) + QLatin1Char('=') + list->CellTextAt(row, 1);
     const QStringList expected{
-        "Scheduled Power Events=", "Item 1=", "eventtype=wake", "=",          "Power Management=", "displaysleep=5",
-        "powernap=YES",            "sleep=10", "=",           "Others=", "locationServicesEnabled=YES",
+        "Power Management=", "sleep=10",       "displaysleep=5", "powernap=True", "=",
+        "Scheduled Power Events=", "Item 1=", "eventtype=wake", "=",         "Others=", "locationServicesEnabled=YES",
     };
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(list->levelAt(2), 1);
+    EXPECT_EQ(list->RowLevelAt(6), 0);
+    EXPECT_EQ(list->RowLevelAt(7), 1) << "an array element's values sit one level in";
 
     viewer->setReportObject(sampleReport());
     EXPECT_EQ(list->RowCount(), expected.size()) << "a second report replaces the first one's listing";
