@@ -59,3 +59,12 @@ int NCSettingsListView::RowLevelAt(int row) const
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->data(0, kLevelRole).toInt() : 0;
 }
+
+void NCSettingsListView::resizeEvent(QResizeEvent* event)
+{
+    fw::ListBox::resizeEvent(event);
+    if (keyColumnWidthSet_ >= 0 && columnWidth(0) != keyColumnWidthSet_)
+        return;
+    keyColumnWidthSet_ = viewport()->width() / 2;
+    setColumnWidth(0, keyColumnWidthSet_);
+}

@@ -18,4 +18,11 @@ public:
 
     // The indentation level of a row (0 at the top).
     int RowLevelAt(int row) const;
+
+protected:
+    // The two columns share the width until the user resizes the key column.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int keyColumnWidthSet_ = -1;
 };
