@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QPixmap>
 
 preferencesToolbar::preferencesToolbar(QWidget* parent) : fw::Toolbar(parent)
 {
@@ -9,10 +10,15 @@ preferencesToolbar::preferencesToolbar(QWidget* parent) : fw::Toolbar(parent)
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setMovable(false);
     setFloatable(false);
+    // Every button has room for its image from the start, so the toolbar's height, and
+    // with it where the window's content begins, never changes.
+    QPixmap blank(iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon placeholder(blank);
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    const auto makeButton = [this, group](const QString& name, const QString& caption) {
-        QAction* item = AddItem(name, caption);
+    const auto makeButton = [this, group, &placeholder](const QString& name, const QString& caption) {
+        QAction* item = AddItem(name, caption, placeholder);
         if (!item)
             return item;
         item->setCheckable(true);
@@ -24,6 +30,8 @@ preferencesToolbar::preferencesToolbar(QWidget* parent) : fw::Toolbar(parent)
     ToolItem1 = makeButton(QStringLiteral("ToolItem1"), QStringLiteral("General"));
     ToolItem2 = makeButton(QStringLiteral("ToolItem2"), QStringLiteral("Sleep History"));
     notifications = makeButton(QStringLiteral("notifications"), QStringLiteral("Notifications"));
+    ensurePolished();
+    setFixedHeight(sizeHint().height());
 }
 
 void preferencesToolbar::setPressed(int index)

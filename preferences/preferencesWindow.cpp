@@ -55,6 +55,7 @@ void preferencesWindow::Open()
         mtoolie->setPressed(0);
     }
 
+
     updating = true;
     statusBarHandler* status = statusBarHandler::current();
     const auto mode = [status] { return status ? status->mode() : 0; };

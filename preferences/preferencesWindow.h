@@ -43,6 +43,9 @@ public:
     int PanelCount() const { return int(pages_.size()); }
     fw::ContainerControl& page(int index) const { return *pages_.at(std::size_t(index)); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::vector<fw::ContainerControl*> pages_;
     int value_ = 0;

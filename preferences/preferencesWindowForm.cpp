@@ -100,11 +100,18 @@ preferencesPagePanel::preferencesPagePanel(QWidget* parent, int pageCount) : fw:
     for (int index = 0; index < pageCount; ++index) {
         auto* page = new fw::ContainerControl(this);
         page->setObjectName(QStringLiteral("PagePanel1.page%1").arg(index));
-        page->setBounds(0, 0, 500, 330);
-        page->setLocks(true, true, true, true);
+        page->QWidget::setGeometry(rect());
         page->setVisible(index == 0);
         pages_.push_back(page);
     }
+}
+
+void preferencesPagePanel::resizeEvent(QResizeEvent* event)
+{
+    fw::ContainerControl::resizeEvent(event);
+    // Each page fills the panel.
+    for (fw::ContainerControl* page : pages_)
+        page->QWidget::setGeometry(rect());
 }
 
 void preferencesPagePanel::setValue(int page)
@@ -124,11 +131,9 @@ void preferencesWindow::CreateControls()
 
     mtoolie = new preferencesToolbar(this);
     setToolbar(mtoolie);
-    const int chrome = contentOrigin().y();
-    // The heights the program sets itself (170 to 326) must fit between the limits.
-    setMinimumSize(kContentWidth, chrome + 152);
-    setMaximumSize(kContentWidth, chrome + 330);
-    resize(kContentWidth, chrome + 330);
+    // Fixed width; the height is the program's alone (each page's), never the user's.
+    setFixedWidth(kContentWidth);
+    resize(kContentWidth, contentOrigin().y() + 330);
 
     mPagePanel1 = new preferencesPagePanel(this, 3);
     mPagePanel1->setObjectName(QStringLiteral("PagePanel1"));

@@ -50,9 +50,9 @@ int preferencesWindow::contentHeight() const
     return height() - contentOrigin().y();
 }
 
-void preferencesWindow::setContentHeight(int contentHeight)
+void preferencesWindow::setContentHeight(int height)
 {
-    resize(width(), contentOrigin().y() + contentHeight);
+    resize(width(), contentOrigin().y() + height);
 }
 
 void preferencesWindow::toolie_Action(QAction* item)
@@ -76,9 +76,6 @@ void preferencesWindow::toolie_Action(QAction* item)
         return;
     }
 
-    if (contentHeight() != h)
-        KIV::smoothResize(*this, width(), contentOrigin().y() + h, false);
-
     contentCacheCanvas& canvas = contentCacheCanvas1();
     const ns::Ref<ns::Image> picture = KIV::copyViewAsCGImage(panel);
     canvas.setCachedImage(picture.get());
@@ -96,6 +93,10 @@ void preferencesWindow::toolie_Action(QAction* item)
         canvas.setLeft(forward ? -canvas.Width() : int(KIV::right(panel)));
         lastButtonIndex = k;
     }
+    // The window takes the new page's height as the slide starts; its top edge stays.
+    if (contentHeight() != h)
+        setContentHeight(h);
+
 }
 
 void preferencesWindow::updateToolbarIcons()

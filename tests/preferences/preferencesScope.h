@@ -1,17 +1,19 @@
 #pragma once
 // What a test of the preferences window sets up around it: a temporary home (the
 // simulated Mac and the support folder live in it), standard user defaults of its own,
-// an English locale, scripted dialogs, no animations unless the test turns them on, no
+// an English locale, scripted dialogs, a manual clock, no animations unless the test turns them on, no
 // Option key, a quiet notification centre and an application that holds the test's
 // tracker and counts the main windows it is asked to show. It closes every window it
 // left open and puts everything back when it ends.
 #include "bridge/messaging/klNotificationCenter.h"
 #include "controls/dressing/NCWindowBackgroundManager.h"
+#include "fw/Scheduler.h"
 #include "fw/ui/DialogHost.h"
 #include "fw/ui/ScriptedDialogs.h"
 #include "fw/ui/Window.h"
 #include "history/window/historyApplication.h"
 #include "kit/KIVDialogs.h"
+#include "kit/KIVSystem.h"
 #include "kit/ui/KIVAppearance.h"
 #include "preferences/preferencesApplication.h"
 #include "preferences/preferencesWindow.h"
@@ -23,6 +25,8 @@
 #include <QList>
 #include <QLocale>
 #include <QPointer>
+
+#include <utility>
 
 class preferencesTestApplication : public historyApplication, public preferencesApplication {
 public:
@@ -55,6 +59,8 @@ public:
         KIV::DesktopSettings::instance().setAnimationsEnabled(false);
         preferencesWindow::setOptionKeyForTesting([this] { return optionKey; });
         NCWindowBackgroundManager::mode = 0;
+        // The simulated Mac's macOS 14, whose toolbars take symbol images.
+        bigSur_ = std::exchange(KIV::operatingSystemisAtLeastBigSur, true);
         historyApplication::install(&application);
         preferencesApplication::install(&application);
     }
@@ -69,6 +75,7 @@ public:
         preferencesApplication::install(nullptr);
         historyApplication::install(nullptr);
         preferencesWindow::setOptionKeyForTesting({});
+        KIV::operatingSystemisAtLeastBigSur = bigSur_;
         NCWindowBackgroundManager::mode = 0;
         KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         klNotificationCenter::resetForTesting();
@@ -81,6 +88,7 @@ public:
     // A new window, its Open run, still hidden.
     preferencesWindow& openWindow() { return *fw::Window::create<preferencesWindow>(); }
 
+    fw::ManualClock clock;
     preferencesTestApplication application;
     testsupport::StandardDefaultsScope userDefaults;
     fw::ScriptedDialogs dialogs;
@@ -88,4 +96,5 @@ public:
 
 private:
     KIV::DialogRunner previousRunner_;
+    bool bigSur_ = false;
 };
