@@ -129,7 +129,7 @@ TEST_F(newHistoryTest, TheBackupIsTheOldFileAndTheNewHistoryRecordsTheNextSleep)
 
 TEST_F(newHistoryTest, NothingIsLostWhenTheHistoryCannotOrMustNotMove)
 {
-    enum class Way { CancelConfirmation, CancelSave, SleepBeingTracked, RenameFails, CopyFails };
+    enum class Way { CancelConfirmation, CancelSave, SleepBeingTracked, JournalLeft, RenameFails, CopyFails };
     struct Case {
         const char* name;
         Way way;
@@ -140,6 +140,7 @@ TEST_F(newHistoryTest, NothingIsLostWhenTheHistoryCannotOrMustNotMove)
         {"cancel on the confirmation", Way::CancelConfirmation, 1, false},
         {"cancel on the save panel", Way::CancelSave, 2, false},
         {"a sleep being tracked", Way::SleepBeingTracked, 3, false},
+        {"a journal left beside the closed history", Way::JournalLeft, 3, true},
         {"the rename fails", Way::RenameFails, 3, true},
         {"the copy to another file system fails", Way::CopyFails, 3, true},
     };
@@ -164,6 +165,13 @@ TEST_F(newHistoryTest, NothingIsLostWhenTheHistoryCannotOrMustNotMove)
             before = fileBytes(supportHistoryFile());
             answerBoth(backup);
             break;
+        case Way::JournalLeft: {
+            // Empty, so that SQLite has nothing to roll back when the history reopens.
+            QFile journal(supportHistoryFile() + QStringLiteral("-journal"));
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+            answerBoth(backup);
+            break;
+        }
         case Way::RenameFails:
             historyFileMove::setRenamerForTesting([](const QString&, const QString&) {
                 errno = EACCES;
@@ -203,6 +211,7 @@ TEST_F(newHistoryTest, NothingIsLostWhenTheHistoryCannotOrMustNotMove)
         historyFileMove::setRenamerForTesting({});
         scope.application.setTracker(nullptr);
         tracker.reset();
+        QFile::remove(supportHistoryFile() + QStringLiteral("-journal"));
         QFile::remove(supportHistoryFile());
     }
 }
