@@ -33,6 +33,7 @@
 #include "platform/PowerPreferences.h"
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
+#include "preferences/preferencesWindow.h"
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
 #include "statusbar/statusBarHandler.h"
@@ -65,11 +66,13 @@ App::App() : badge_(std::make_unique<launcherEntryBadge>())
     kit::setApplication(this);
     trackingApplication::install(this);
     historyApplication::install(this);
+    preferencesApplication::install(this);
 }
 
 App::~App()
 {
     QObject::disconnect(quitConnection_);
+    preferencesApplication::install(nullptr);
     historyApplication::install(nullptr);
     trackingApplication::install(nullptr);
     kit::setApplication(nullptr);
@@ -214,6 +217,7 @@ void App::registerMenuHandlers()
     AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
     AddMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
     AddMenuHandler(QStringLiteral("EditFindNext"), [this] { return _EditFindNext_Action(); });
+    AddMenuHandler(QStringLiteral("EditPreferences"), [this] { return _EditPreferences_Action(); });
     AddMenuHandler(QStringLiteral("ViewMainWindow"), [this] { return _ViewMainWindow_Action(); });
     AddMenuHandler(QStringLiteral("ViewProcessCPUUsage"), [this] { return _ViewProcessCPUUsage_Action(); });
     AddMenuHandler(QStringLiteral("HelpApphelp"), [this] { return _HelpApphelp_Action(); });
@@ -588,6 +592,24 @@ bool App::_EditFind_Action()
 bool App::_EditFindNext_Action()
 {
     sendTextFinderAction(2);
+    return true;
+}
+
+bool App::_EditPreferences_Action()
+{
+    if (preferencesWindow::isOpen) {
+        for (fw::Window* window : fw::Window::openWindows())
+            if (auto* preferences = qobject_cast<preferencesWindow*>(window)) {
+                preferences->show();
+                preferences->raise();
+                preferences->activateWindow();
+                break;
+            }
+        return true;
+    }
+    auto* preferences = fw::Window::create<preferencesWindow>();
+    preferences->hide();
+    KIV::showWhenReady(*preferences);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "fw/ui/Window.h"
 #include "history/window/historyApplication.h"
 #include "kit/ApplicationInfo.h"
+#include "preferences/preferencesApplication.h"
 #include "tracking/trackingApplication.h"
 
 #include <QFileInfo>
@@ -29,6 +30,7 @@ class App final : public QObject,
                   public kit::BundleApplicationInfo,
                   public trackingApplication,
                   public historyApplication,
+                  public preferencesApplication,
                   public userNotifications::userNotificationsDelegate,
                   public klNotificationListener {
     Q_OBJECT
@@ -58,8 +60,8 @@ public:
 
     // The sleep tracker; null before the Open event made it, or when the application
     // support folder is missing.
-    const std::shared_ptr<sleepTracker>& tracker() const { return tracker_; }
-    void setTracker(std::shared_ptr<sleepTracker> tracker) { tracker_ = std::move(tracker); }
+    const std::shared_ptr<sleepTracker>& tracker() const override { return tracker_; }
+    void setTracker(std::shared_ptr<sleepTracker> tracker) override { tracker_ = std::move(tracker); }
 
     // The main window (held weakly), and showing it: made when there is none.
     fw::Window* mainWindow() const override { return mainWindow_; }
@@ -75,8 +77,8 @@ public:
     // on the first read.
     bool hasBattery() const override;
     // From the user default "enableExperimentalFeatures", read at launch.
-    bool experimentalFeatures() const { return experimentalFeatures_; }
-    void setExperimentalFeatures(bool on) { experimentalFeatures_ = on; }
+    bool experimentalFeatures() const override { return experimentalFeatures_; }
+    void setExperimentalFeatures(bool on) override { experimentalFeatures_ = on; }
 
     // historyApplication: the history windows reach the tracker's live history. A tracker
     // whose history could not be opened (a damaged file, already reported) counts as none,
@@ -106,6 +108,7 @@ public:
     bool _FileQuit_Action();
     bool _EditFind_Action();
     bool _EditFindNext_Action();
+    bool _EditPreferences_Action();
     bool _ViewMainWindow_Action();
     bool _ViewProcessCPUUsage_Action();
     bool _HelpApphelp_Action();

@@ -73,6 +73,10 @@ const QHash<QString, QStringList>& symbolNames()
         {QStringLiteral("arrow.left.arrow.right"), {QStringLiteral("view-refresh")}},
         {QStringLiteral("switch.2"), {QStringLiteral("preferences-other"), QStringLiteral("preferences-system")}},
         {QStringLiteral("doc.text.below.ecg"), {QStringLiteral("x-office-document"), QStringLiteral("text-x-generic")}},
+        {QStringLiteral("gearshape"), {QStringLiteral("emblem-system"), QStringLiteral("preferences-system")}},
+        {QStringLiteral("tray.full"), {QStringLiteral("drive-harddisk"), QStringLiteral("folder")}},
+        {QStringLiteral("bell.badge"), {QStringLiteral("preferences-desktop-notification"), QStringLiteral("mail-unread"),
+                                        QStringLiteral("dialog-information")}},
     };
     return names;
 }

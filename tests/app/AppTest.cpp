@@ -16,6 +16,7 @@
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
+#include "preferences/preferencesWindow.h"
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
 #include "platform/FakeMac.h"
@@ -291,8 +292,21 @@ TEST_F(AppTest, ServesTheProcessCPUWindowWithItsCheckMark)
     bar.enableMenuItems();
     EXPECT_TRUE(item->HasCheckMark());
     EXPECT_TRUE(ProcessCPUUsage::isOpen);
-    // Items whose window does not exist yet stay disabled.
-    EXPECT_FALSE(bar.Child(QStringLiteral("EditPreferences"))->Enabled());
+}
+
+TEST_F(AppTest, PreferencesOpensOneWindowHoweverOftenItIsChosen)
+{
+    start();
+    MainMenuBar& bar = MainMenuBar::instance();
+    bar.enableMenuItems();
+    EXPECT_TRUE(bar.Child(QStringLiteral("EditPreferences"))->Enabled());
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditPreferences")));
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditPreferences")));
+    int windows = 0;
+    for (fw::Window* window : fw::Window::openWindows())
+        windows += qobject_cast<preferencesWindow*>(window) != nullptr;
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(preferencesWindow::isOpen);
 }
 
 TEST_F(AppTest, TheToolbarOpensTheSettingsEditorAndTheSleepCheckAsSheetsOfTheMainWindow)
