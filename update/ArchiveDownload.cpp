@@ -2,6 +2,7 @@
 
 #include "fw/Text.h"
 #include "kit/KIVFileOperations.h"
+#include "update/NetworkReplies.h"
 #include "update/UpdateCrypto.h"
 
 #include <QDir>
@@ -110,8 +111,7 @@ void ArchiveDownload::finish()
 {
     if (reply_) {
         QObject::disconnect(reply_, nullptr, this, nullptr);
-        reply_->abort();
-        reply_->deleteLater();
+        abortLater(reply_);
         reply_ = nullptr;
     }
     part_.reset();  // removes the temporary file unless it was renamed

@@ -50,6 +50,18 @@ bool isNativeText(const QVariant& value)
     return value.typeId() == QMetaType::QString;
 }
 
+bool sameKinds(const QVariantMap& a, const QVariantMap& b)
+{
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const QVariant other = b.value(it.key());
+        if (other.typeId() != it.value().typeId())
+            return false;
+        if (other.typeId() == QMetaType::QVariantMap && !sameKinds(it.value().toMap(), other.toMap()))
+            return false;
+    }
+    return true;
+}
+
 void storeKey(const QString& key, const QVariant& value)
 {
     QVariantMap dictionary = KUUpdateEngineV9Settings::preferences();
@@ -84,7 +96,13 @@ QVariantMap KUUpdateEngineV9Settings::preferences()
 
 void KUUpdateEngineV9Settings::setPreferences(const QVariantMap& dictionary)
 {
-    updaterDefaults().setObject(dictionary, kPreferencesKey);
+    fw::UserDefaults& defaults = updaterDefaults();
+    // The defaults take a dictionary whose values compare equal to the stored ones as
+    // unchanged, also when a value changes its kind (the text "2" to the number 2).
+    const QVariantMap stored = defaults.dictionaryForKey(kPreferencesKey);
+    if (stored == dictionary && !sameKinds(stored, dictionary))
+        defaults.removeObjectForKey(kPreferencesKey);
+    defaults.setObject(dictionary, kPreferencesKey);
 }
 
 std::int64_t KUUpdateEngineV9Settings::frequency()

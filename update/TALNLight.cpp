@@ -1,5 +1,6 @@
 #include "update/TALNLight.h"
 
+#include "update/NetworkReplies.h"
 #include "update/UpdateCrypto.h"
 
 #include <QFile>
@@ -14,8 +15,7 @@ TALNLight::~TALNLight()
     const auto sockets = requests_.keys();
     for (Socket socket : sockets) {
         QObject::disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        abortLater(socket);
     }
 }
 
@@ -27,8 +27,7 @@ void TALNLight::flushCache()
     requests_.clear();
     for (Socket socket : sockets) {
         QObject::disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        abortLater(socket);
     }
     currentSocket_ = nullptr;
 }
@@ -91,8 +90,7 @@ void TALNLight::destroySocket(Socket socket)
 {
     if (requests_.remove(socket)) {
         QObject::disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        abortLater(socket);
         if (requests_.isEmpty() && onConnectionChanged)
             onConnectionChanged();
     }
@@ -115,13 +113,14 @@ void TALNLight::handleHeaders(Socket socket)
     remoteModificationDate = QString::fromLatin1(socket->rawHeader("Last-Modified"));
     remoteContentSize = QString::fromLatin1(socket->rawHeader("Content-Length"));
     const QVariantMap attributes = request->attributes;
-    if (maximumBodySize > 0 && remoteContentSize.toLongLong() > maximumBodySize) {
+    const bool head = attributes.value(QStringLiteral("command")).toString() == QLatin1String("HEAD");
+    if (!head && maximumBodySize > 0 && remoteContentSize.toLongLong() > maximumBodySize) {
         Error(socket, attributes, kBodyTooLarge, QStringLiteral("The response is larger than %1 bytes").arg(maximumBodySize));
         destroySocket(socket);
         return;
     }
     receivedHeaders(socket, attributes, socket->url().toString(), code);
-    if (requests_.contains(socket) && attributes.value(QStringLiteral("command")).toString() == QLatin1String("HEAD"))
+    if (requests_.contains(socket) && head)
         destroySocket(socket);
 }
 

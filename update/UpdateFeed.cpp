@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QMap>
 
 namespace {
@@ -320,4 +321,32 @@ std::optional<QJsonObject> findMatchingRecord(const FeedContext& context, const 
         return std::nullopt;
     }
     return result;
+}
+
+namespace {
+
+std::optional<QByteArray> readFeedFile(const QFileInfo& file)
+{
+    QFile in(file.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaximumFeedSize)
+        return std::nullopt;
+    return in.readAll();
+}
+
+}
+
+bool acceptDownloadedFeed(const QFileInfo& downloaded, const std::optional<QFileInfo>& cached,
+                          const QByteArray& signingPublicKey, const QString& appBundleIdentifier)
+{
+    const std::optional<QByteArray> fresh = readFeedFile(downloaded);
+    double freshNewest = 0;
+    if (!fresh || !feedOpens(*fresh, signingPublicKey, appBundleIdentifier, freshNewest))
+        return false;
+    if (!cached)
+        return true;
+    const std::optional<QByteArray> kept = readFeedFile(*cached);
+    double keptNewest = 0;
+    if (!kept || !feedOpens(*kept, signingPublicKey, appBundleIdentifier, keptNewest))
+        return true;
+    return freshNewest >= keptNewest;
 }

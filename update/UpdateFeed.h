@@ -2,6 +2,7 @@
 // The update feed: a signed JSON document listing releases, and the choice of the one
 // release to offer this Mac, this build and the user's settings.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QString>
 
@@ -48,3 +49,9 @@ bool feedOpens(const QByteArray& signedFeed, const QByteArray& signingPublicKey,
 
 OperatingSystemVersion makeOperatingSystemVersion(const QString& text);
 bool operatingSystemIsAtLeast(const OperatingSystemVersion& current, const OperatingSystemVersion& required);
+
+// Whether a freshly downloaded feed may replace the cached one: it must open (signature,
+// application, format, records), and it may not go back to older releases than the cache
+// holds, so a replayed old feed cannot hide a newer release.
+bool acceptDownloadedFeed(const QFileInfo& downloaded, const std::optional<QFileInfo>& cached,
+                          const QByteArray& signingPublicKey, const QString& appBundleIdentifier);
