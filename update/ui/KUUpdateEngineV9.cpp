@@ -19,7 +19,9 @@
 #include "kit/ui/KIVWindowHelpers.h"
 #include "kit/ui/MainMenuBar.h"
 #include "platform/SystemInfo.h"
+#include "bridge/AppKitImages.h"
 #include "bridge/messaging/klNotificationCenter.h"
+#include "bridge/nsAppKit.h"
 #include "kit/KIVDialogs.h"
 #include "kit/KIVDurations.h"
 
@@ -219,9 +221,21 @@ bool KUUpdateEngineV9::KeyDown(const QString& key)
 
 void KUUpdateEngineV9::Resized()
 {
+    updateLayout();
+}
+
+void KUUpdateEngineV9::resizeEvent(QResizeEvent* event)
+{
+    // The page panel fills the content area at every size, also the sizes a hidden window
+    // is given, which raise no Resized.
     if (PagePanel1)
         PagePanel1->setGeometry(QRect(contentOrigin(), QSize(width(), height() - contentOrigin().y())));
-    updateLayout();
+    fw::Window::resizeEvent(event);
+}
+
+void KUUpdateEngineV9::resizeContent(int contentWidth, int contentHeight)
+{
+    KIV::smoothResize(*this, contentWidth, contentHeight > 0 ? contentHeight + contentOrigin().y() : 0, true);
 }
 
 void KUUpdateEngineV9::AddMenuHandlers()
@@ -255,9 +269,12 @@ void KUUpdateEngineV9::updateLayout()
 {
     if (!progressTitle)
         return;
+    // The caution image or the wheel stands beside the title; the message follows below it.
     const int pageWidth = PagePanel1->width();
     const int textLeft = 64;
-    progressMessage->setBounds(textLeft, progressMessage->Top(), std::max(100, pageWidth - textLeft - 20),
+    const int titleBottom = progressTitle->Top() + progressTitle->sizeHint().height();
+    alertIcon->setTop(progressTitle->Top());
+    progressMessage->setBounds(textLeft, titleBottom + 4, std::max(100, pageWidth - textLeft - 20),
                                progressMessage->height());
 }
 
@@ -271,6 +288,7 @@ void KUUpdateEngineV9::displayError(const QString& title, const QString& message
     alertIcon->show();
     progressMessage->setHeight(progressMessage->heightForWidth(progressMessage->width()) + 4);
     progressMessage->show();
+    updateLayout();
     checkAgainButton[1]->show();
     productPageButton->show();
     preferencesButton->show();
@@ -350,7 +368,7 @@ void KUUpdateEngineV9::processUpdateData()
         preferencesButton->show();
         ProgressWheel1->hide();
         progressTitle->setLeft((PagePanel1->width() - progressTitle->width()) / 2);
-        KIV::smoothResize(*this, width(), 200, true);
+        resizeContent(width(), 200);
         return;
     }
     if (!fw::eq(ignoreUpdateID(), currentText("h")))
@@ -366,7 +384,8 @@ void KUUpdateEngineV9::processUpdateData()
 void KUUpdateEngineV9::showUpdateDetails()
 {
     KIV::showWhenReady(*this);
-    appIcon->setImage(QApplication::windowIcon().pixmap(48, 48).toImage());
+    if (const ns::Ref<ns::Image> icon = AppKit::NSImage_withName(QStringLiteral("NSApplicationIcon")))
+        appIcon->setImage(icon->image());
     updateTitle->setText(currentText("v") + QStringLiteral(" is available for this Mac."));
     const QString version = QStringLiteral("Current version is ") + KIV::infoVersionString(kit::application()) +
                             QStringLiteral(".");
@@ -374,7 +393,7 @@ void KUUpdateEngineV9::showUpdateDetails()
     updateSubTitle->setText(size > 0 ? KIV::formatBytes(static_cast<std::uint64_t>(size)) + QStringLiteral(" download. ") + version
                                      : version);
     renderNotes(currentText("i"));
-    KIV::smoothResize(*this, 600, 500, true);
+    resizeContent(600, 500);
     PagePanel1->setCurrentIndex(2);
     rebuildOptionsButton();
 }

@@ -110,9 +110,12 @@ protected:
     bool KeyDown(const QString& key) override;
     void Resized() override;
     void AddMenuHandlers() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
+    // Gives the content area (below the menu bar) that size; 0 keeps a dimension.
+    void resizeContent(int contentWidth, int contentHeight);
     void updateProgress();
     void updateLayout();
     void fitTitle();

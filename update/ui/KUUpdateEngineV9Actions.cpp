@@ -64,6 +64,11 @@ void KUUpdateEngineV9::rebuildOptionsButton()
 void KUUpdateEngineV9::optionsButton_Change()
 {
     const QString tag = optionsButton->RowTag(optionsButton->ListIndex()).toString();
+    {
+        // A pull-down: the gear row shows again once a row was chosen.
+        const QSignalBlocker quiet(optionsButton);
+        optionsButton->setListIndex(0);
+    }
     if (!currentUpdate || tag.isEmpty())
         return;
     const QString archiveName = currentText("u").section(QLatin1Char('/'), -1);
@@ -144,7 +149,7 @@ void KUUpdateEngineV9::buttonUpdateAction_Action()
     if (fw::eq(caption, kCaptionCancel())) {
         addToLog(QStringLiteral("Cancelling the download..."));
         changeInformation->show();
-        KIV::smoothResize(*this, width(), 400, true);
+        resizeContent(width(), 400);
         buttonUpdateAction->hide();
         optionsButton->show();
         downloadProgress->hide();
@@ -211,7 +216,7 @@ void KUUpdateEngineV9::prefsResetCache_Action()
 void KUUpdateEngineV9::downloadRemoteArchive(const QFileInfo& destination)
 {
     changeInformation->hide();
-    KIV::smoothResize(*this, width(), changeInformation->Top() + 20, true);
+    resizeContent(width(), changeInformation->Top() + 20);
     buttonUpdateAction->show();
     buttonUpdateAction->setTop(optionsButton->Top());
     buttonUpdateAction->setText(kCaptionCancel());

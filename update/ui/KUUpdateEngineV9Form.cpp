@@ -45,6 +45,8 @@ void KUUpdateEngineV9::createControls()
     for (QWidget*& p : page) {
         p = new QWidget(PagePanel1);
         PagePanel1->addWidget(p);
+        // Controls keep their distances to the edges of the page as it is when they are made.
+        p->resize(600, 400);
     }
 
     logViewer = placed<fw::TextArea>(page[1], "logViewer", 0, 46, 600, 354, true, true);
@@ -214,7 +216,7 @@ void KUUpdateEngineV9::PagePanel1_Change()
     const int page = PagePanel1->currentIndex();
     if (page == 1) {
         if (height() - contentOrigin().y() < 500)
-            KIV::smoothResize(*this, width(), 500, true);
+            resizeContent(width(), 500);
         logViewer->setText(updateLog.join(QLatin1Char('\n')));
     } else if (page == 3) {
         updating = true;
@@ -226,7 +228,7 @@ void KUUpdateEngineV9::PagePanel1_Change()
         prefsIncludePrereleases->setValue(showPrereleases());
         PrefsLastDataUpdate->setText(fileSync->localFileLastDate());
         prefsFrequencyMenu_Change();
-        KIV::smoothResize(*this, width(), prefsResetCache->Top() + prefsResetCache->height() + 20, true);
+        resizeContent(width(), prefsResetCache->Top() + prefsResetCache->height() + 20);
         updating = false;
     }
 }
@@ -271,5 +273,5 @@ void KUUpdateEngineV9::showPreferences()
 void KUUpdateEngineV9::backButton_Action()
 {
     PagePanel1->setCurrentIndex(lastViewedPanel);
-    KIV::smoothResize(*this, width(), lastWindowHeight, true);
+    resizeContent(width(), lastWindowHeight);
 }
