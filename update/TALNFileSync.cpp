@@ -129,12 +129,11 @@ void TALNFileSync::Error(Socket, const QVariantMap&, qint64 code, const QString&
     logAction(QStringLiteral("TALNFileSync.Error ") + message);
     connectionStatus = failed;
     // A download that failed leaves nothing behind to be mistaken for the feed.
-    if (tempFile && connectionStatus == failed) {
+    if (tempFile) {
         QString ignored;
-        if (QFileInfo::exists(tempFile->absoluteFilePath())) {
+        if (QFileInfo::exists(tempFile->absoluteFilePath()))
             KIV::deleteViaNSWorkspace(*tempFile, ignored);
-            KIV::deleteViaNSWorkspace(QFileInfo(tempFile->absolutePath()), ignored);
-        }
+        KIV::deleteViaNSWorkspace(QFileInfo(tempFile->absolutePath()), ignored);
         tempFile.reset();
     }
     if (onSyncError)

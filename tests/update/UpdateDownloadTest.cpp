@@ -151,3 +151,32 @@ TEST(SignedDownloads, RefusedFeedsAndArchivesLeaveTheGoodCopyAndNoFinalFile)
 }
 
 }
+
+namespace {
+
+TEST(FeedSync, AStoredDateGoneBeforeTheHeadAnswersLeadsToADownload)
+{
+    testsupport::TempHome home;
+    testsupport::LocalHttpServer server;
+    const QByteArray fresh = updatetest::signedFeed(syncFeed(kDownloadBundle, 9, "2026-12-05 00:00:00"));
+    server.serve("/nocturo1x.kuuf", {200, fresh, "A"});
+    const QString cachedPath = QDir(home.path()).filePath("nocturo1x.kuuf");
+    QFile out(cachedPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("old");
+    out.close();
+    ASSERT_TRUE(KIV::xattrSet(cachedPath, TALNFileSync::kRemoteDateAttribute, "A"));
+
+    TALNFileSync sync;
+    sync.URL = server.url("/nocturo1x.kuuf");
+    sync.onValidateFile = [](const QFileInfo&) { return true; };
+    bool complete = false;
+    sync.onComplete = [&] { complete = true; };
+    sync.syncWithFile(QFileInfo(cachedPath));
+    QFile::remove(cachedPath);  // gone before the HEAD's answer arrives
+    ASSERT_TRUE(waitUntil([&] { return complete; })) << "the sync ends, not stuck at its start";
+    EXPECT_EQ(sync.connectionStatus, TALNFileSync::current);
+    EXPECT_EQ(readFileBytes(cachedPath), fresh);
+}
+
+}
