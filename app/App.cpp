@@ -37,6 +37,7 @@
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
 #include "statusbar/statusBarHandler.h"
+#include "update/ui/KUUpdateEngineV9.h"
 #include "tracking/actions/PrivateFunctionsCheck.h"
 #include "tracking/actions/SleepActionBits.h"
 #include "tracking/actions/bluetoothManager.h"
@@ -159,6 +160,7 @@ void App::Open()
     step(QStringLiteral("systemNotifications"), [this] { forwardSystemNotifications(); });
     step(QStringLiteral("bluetoothManager"), [this] { bluetooth_ = std::make_unique<bluetoothManager>(); });
     step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });
+    step(QStringLiteral("updateEngine"), [] { configureUpdateEngine(); });
     step(QStringLiteral("menuHandlers"), [this] { registerMenuHandlers(); });
     // Reopens the windows of the last run; the object is done once it has.
     step(QStringLiteral("windowRestoration"), [] {
@@ -172,6 +174,23 @@ void App::Open()
     });
     step(QStringLiteral("statusBarHandler"), [this] { statusHandler_ = std::make_unique<statusBarHandler>(); });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
+}
+
+void App::configureUpdateEngine()
+{
+    // The feed-signing key (DER SubjectPublicKeyInfo, 2048-bit RSA) and the feed's address.
+    KUUpdateEngineV9::signingPublicKey = QStringLiteral(
+    "30820122300d06092a864886f70d01010105000382010f003082010a0282010100b1600a8be40f40182f98640c4a61ad"
+    "781bbbf26ab2c3d4f4decdf88b7795ea1b8d08378759f80ba12df0231dee3f2b0b9ff4c3971b285738f517ffd9ef748c"
+    "69bfab9f16bad21f11604f6f3d8eb78340f5eb919cec267759fb023fb2c861787bf97e5a8f586f3511925e08877026fb"
+    "5cd9da84881f9d2acec53feeb1f7a54b7a7f7c755a330f5cc1306fc71d8e2168a2e28372edd99ce424559c8a9d0c0ce5"
+    "78a1315395906602d7bbdf0833c532883b50db8f5eeb2a9f4935871c43e54a0cfb50c4851efc36b6cfac59926bb66f37"
+    "30f0eda31840e4efa1f94f8919e2fb3727ceebbd72a5fcfad671f2e730ac4fe2453d6d4aaf928af438fcb53c0c9d8223"
+    "b90203010001");
+    KUUpdateEngineV9::showIfUpdatesFoundWhileOnSilent = true;
+    KUUpdateEngineV9::updateFileURLDefault = QStringLiteral("https://www.kelvane.com/nocturo/nocturo1x.kuuf");
+    KUUpdateEngineV9::setMenuitem(HelpCheckforUpdates());
+    KUUpdateEngineV9::checkAtLaunch();
 }
 
 void App::connectTracker()

@@ -138,6 +138,7 @@ private:
     void forwardSystemNotifications();
     void checkPrivateSystemFunctions();
     void registerMenuHandlers();
+    static void configureUpdateEngine();
     void showRecord(const QString& sessionID, qint64 type);
     // Whether quitting may go on; asks the user unless told not to ask again.
     bool confirmQuit();

@@ -12,7 +12,8 @@ const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
         {"/usr/bin/pmset", "pmset"}, {"pmset", "pmset"}, {"/usr/bin/log", "log"}, {"log", "log"},
-        {"/bin/ps", "ps"}};
+        {"/bin/ps", "ps"},
+        {"/System/Library/CoreServices/Installer.app/Contents/MacOS/Installer", "installer"}};
     return entries;
 }
 

@@ -104,7 +104,7 @@ TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
               (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "nativePatches", "preferencesCaption",
                            "fullScreenAndAbout", "experimentalFeatures", "windowMenu", "helpItem", "appearance",
                            "sleepTracker", "systemNotifications", "bluetoothManager", "userNotificationsDelegate",
-                           "menuHandlers", "windowRestoration", "statusBarHandler", "privateSystemFunctions"}));
+                           "updateEngine", "menuHandlers", "windowRestoration", "statusBarHandler", "privateSystemFunctions"}));
     ASSERT_TRUE(nocturo.tracker());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"));
     EXPECT_EQ(App::instance(), &nocturo);

@@ -2,6 +2,7 @@
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
 #include "fw/Database.h"
+#include "fw/UserDefaults.h"
 #include "kit/KIVFolders.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
@@ -26,6 +27,9 @@ namespace {
 TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
 {
     testsupport::TempHome home;
+    // No update check: it would open its hidden window and reach for the network.
+    fw::UserDefaults(fw::UserDefaults::applicationDomain())
+        .setObject(QVariantMap{{QStringLiteral("frequency"), 4}}, QStringLiteral("KUUpdateEngineV9"));
     ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
     const std::unique_ptr<fw::Application> application = startNocturo();
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"))

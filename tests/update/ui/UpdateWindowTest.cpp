@@ -1,0 +1,158 @@
+// The update window against a feed and archive served on 127.0.0.1: a check shows the
+// release with its notes, "Update Now" downloads and verifies the archive into the
+// user's archive folder, and a second "Update Now" hands it to the Installer and quits.
+#include "FeedSigning.h"
+#include "support/LocalHttpServer.h"
+#include "support/StandardDefaultsScope.h"
+#include "support/TempHome.h"
+
+#include "bridge/nsSystem.h"
+#include "fw/ui/Label.h"
+#include "fw/ui/PopupMenu.h"
+#include "fw/ui/PushButton.h"
+#include "fw/ui/ScriptedDialogs.h"
+#include "fw/ui/TextArea.h"
+#include "kit/ui/KIVDialogHost.h"
+#include "kit/ui/MainMenuBar.h"
+#include "update/UpdateCrypto.h"
+#include "update/ui/KUUpdateEngineV9.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Window = KUUpdateEngineV9;
+
+bool turnUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+void saveScreenshot(QWidget& window, const QString& name)
+{
+    const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + "/" + name));
+}
+
+bool chooseOption(Window& window, const QString& tag)
+{
+    for (int row = 0; row < window.optionsButton->RowCount(); ++row) {
+        if (window.optionsButton->RowTag(row).toString() == tag) {
+            window.optionsButton->setListIndex(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+class UpdateWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KIV::useDialogHost();
+        ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
+        Window::signingPublicKey = QString::fromLatin1(updatetest::publicKeyHex());
+        Window::updateFileURLDefault = server.url("/nocturo/nocturo1x.kuuf");
+        Window::installerLauncher = [this](const QFileInfo& archive, QString&) {
+            installed = archive.absoluteFilePath();
+            return true;
+        };
+        Window::quitApplication = [this] { quit = true; };
+        Window::resetCacheFolderForTesting();
+    }
+    void TearDown() override
+    {
+        for (fw::Window* window : fw::Window::openWindows())
+            window->close();
+        Window::installerLauncher = nullptr;
+        Window::quitApplication = nullptr;
+        Window::resetCacheFolderForTesting();
+        ns::Bundle::setMainBundleRoot(QString());
+    }
+
+    testsupport::TempHome home;
+    testsupport::StandardDefaultsScope defaults;
+    testsupport::LocalHttpServer server;
+    fw::ScriptedDialogs dialogs;
+    QString installed;
+    bool quit = false;
+};
+
+TEST_F(UpdateWindow, ShowsTheReleaseDownloadsItVerifiedAndHandsItToTheInstaller)
+{
+    const QByteArray archive(64 * 1024, 'k');
+    const QJsonObject release{{"h", updateCrypto::bytesFingerprint(archive)},
+                              {"v", "1.6.0"},
+                              {"i", "# What's new\n* Faster charts\n= 1 Open the window\n<b>plain</b>"},
+                              {"t", 3},
+                              {"a", QJsonArray{"x86_64", "arm64"}},
+                              {"d", "2099-01-01 00:00:00"},
+                              {"b", "2099-01-01 00:00:00"},
+                              {"m", "10.0"},
+                              {"u", server.url("/nocturo-1.6.0.pkg")},
+                              {"c", archive.size()},
+                              {"s", archive.size() * 3}};
+    const QJsonObject feed{{"bundleIdentifier", "com.kelvane.nocturo"}, {"f", 9}, {"items", QJsonArray{release}}};
+    server.serve("/nocturo/nocturo1x.kuuf", {200, updatetest::signedFeed(feed), "Mon, 14 Dec 2026 08:00:00 GMT"});
+    server.serve("/nocturo-1.6.0.pkg", {200, archive});
+
+    Window::checkNow();
+    Window* window = Window::sharedUpdateWindow();
+    ASSERT_TRUE(turnUntil([&] { return window->PagePanel1->currentIndex() == 2; }))
+        << Window::updateLog.join("\n").toStdString();
+    EXPECT_EQ(window->updateTitle->text(), "1.6.0 is available for this Mac.");
+    EXPECT_TRUE(window->updateSubTitle->text().startsWith("65.5 kB download. Current version is "));
+    EXPECT_TRUE(window->changeInformation->toPlainText().startsWith("What's new\n \u2022\tFaster charts\n1\tOpen the window\n<b>plain</b>"));
+    EXPECT_TRUE(Window::updateAvailable());
+    turnUntil([&] { return window->isVisible() && window->PagePanel1->height() == 500; });
+    saveScreenshot(*window, "update-release.png");
+
+    ASSERT_TRUE(chooseOption(*window, "now"));
+    ASSERT_TRUE(turnUntil([&] { return window->buttonUpdateAction->text() == "Update"; }))
+        << Window::updateLog.join("\n").toStdString();
+    const QString folder = Window::cacheFolder()->absoluteFilePath();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/nocturo-1.6.0.pkg"));
+    EXPECT_EQ(QUrl(Window::lastDownloadedFile()).toLocalFile(), folder + "/nocturo-1.6.0.pkg");
+    EXPECT_EQ(window->updateTitle->text(), "Downloaded version 1.6.0");
+    saveScreenshot(*window, "update-downloaded.png");
+
+    ASSERT_TRUE(chooseOption(*window, "now") || (window->buttonUpdateAction->click(), true));
+    ASSERT_TRUE(turnUntil([&] { return quit; })) << Window::updateLog.join("\n").toStdString();
+    EXPECT_EQ(installed, folder + "/nocturo-1.6.0.pkg");
+}
+
+TEST_F(UpdateWindow, AFeedThatCannotBeFetchedShowsTheErrorOnTheCheckingPage)
+{
+    server.serve("/nocturo/nocturo1x.kuuf", {404, "gone"});
+    Window::checkNow();
+    Window* window = Window::sharedUpdateWindow();
+    ASSERT_TRUE(turnUntil([&] { return window->progressTitle->text() == "Failed to receive update data"; }))
+        << Window::updateLog.join("\n").toStdString();
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+    EXPECT_TRUE(Window::updateLog.join("\n").contains("displayError Unable to check for new version; 404 "));
+    turnUntil([&] { return window->isVisible(); });
+    saveScreenshot(*window, "update-error.png");
+}
+
+TEST_F(UpdateWindow, TheMenuItemReadsCheckForUpdatesAndStaysEnabled)
+{
+    fw::MenuItem* item = HelpCheckforUpdates();
+    item->setText("Something else");
+    Window::setMenuitem(item);
+    EXPECT_EQ(item->Text(), "Check for Updates...");
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_FALSE(item->AutoEnabled());
+}
+
+}
