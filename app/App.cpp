@@ -37,7 +37,10 @@
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
 #include "statusbar/statusBarHandler.h"
+#include "update/UpdateCrypto.h"
 #include "update/ui/KUUpdateEngineV9.h"
+#include "bridge/HostValue.h"
+#include "bridge/nsSystem.h"
 #include "tracking/actions/PrivateFunctionsCheck.h"
 #include "tracking/actions/SleepActionBits.h"
 #include "tracking/actions/bluetoothManager.h"
@@ -187,6 +190,10 @@ void App::configureUpdateEngine()
     "78a1315395906602d7bbdf0833c532883b50db8f5eeb2a9f4935871c43e54a0cfb50c4851efc36b6cfac59926bb66f37"
     "30f0eda31840e4efa1f94f8919e2fb3727ceebbd72a5fcfad671f2e730ac4fe2453d6d4aaf928af438fcb53c0c9d8223"
     "b90203010001");
+    updateCrypto::setFingerprintKey(
+        ns::hostValue(ns::Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("KUUpdateFingerprintKey")))
+            .toString()
+            .toUtf8());
     KUUpdateEngineV9::showIfUpdatesFoundWhileOnSilent = true;
     KUUpdateEngineV9::updateFileURLDefault = QStringLiteral("https://www.kelvane.com/nocturo/nocturo1x.kuuf");
     KUUpdateEngineV9::setMenuitem(HelpCheckforUpdates());

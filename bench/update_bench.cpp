@@ -59,6 +59,7 @@ BENCHMARK(BM_plainRead)->Unit(benchmark::kMillisecond);
 void BM_archiveFingerprint(benchmark::State& state)
 {
     const QString path = archivePath();
+    updateCrypto::setFingerprintKey("Kelvane.Nocturo.archive-fingerprint.v1+2026/ok");
     for (auto _ : state) {
         QString fingerprint, error;
         updateCrypto::fileFingerprint(path, fingerprint, error);

@@ -12,9 +12,12 @@
 
 namespace {
 
-// Shared with whoever publishes the feed's "h" values.
-constexpr std::string_view kFingerprintKey = "Kelvane.Nocturo.archive-fingerprint.v1+2026/ok";
-static_assert(kFingerprintKey.size() == 46);
+// Shared with whoever publishes the feed's "h" values; configured, never built in.
+QByteArray& fingerprintKeyStore()
+{
+    static QByteArray key;
+    return key;
+}
 
 constexpr qint64 kFingerprintChunk = 1 << 20;
 
@@ -34,8 +37,9 @@ std::unique_ptr<EVP_MAC_CTX, MacDeleter> newFingerprintContext()
     char digest[] = "SHA256";
     const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
                                  OSSL_PARAM_construct_end()};
-    if (!ctx || EVP_MAC_init(ctx.get(), reinterpret_cast<const unsigned char*>(kFingerprintKey.data()),
-                             kFingerprintKey.size(), params) != 1)
+    const QByteArray& key = fingerprintKeyStore();
+    if (!ctx || key.isEmpty() ||
+        EVP_MAC_init(ctx.get(), reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()), params) != 1)
         return nullptr;
     return ctx;
 }
@@ -68,6 +72,16 @@ QString cryptographyError()
 }
 
 namespace updateCrypto {
+
+void setFingerprintKey(const QByteArray& key)
+{
+    fingerprintKeyStore() = key;
+}
+
+QByteArray fingerprintKey()
+{
+    return fingerprintKeyStore();
+}
 
 bool validateSignedData(const QByteArray& blob, const QByteArray& keyHex, QByteArray& payload, QString& errorMessage)
 {
@@ -117,6 +131,10 @@ bool fileFingerprint(const QString& path, QString& fingerprint, QString& errorTe
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         errorText = QStringLiteral("Unable to read the file: %1 %2").arg(static_cast<int>(file.error())).arg(file.errorString());
+        return false;
+    }
+    if (fingerprintKeyStore().isEmpty()) {
+        errorText = QStringLiteral("No key for the update fingerprints is configured.");
         return false;
     }
     auto ctx = newFingerprintContext();

@@ -12,8 +12,14 @@ namespace updateCrypto {
 // `errorMessage` says why.
 bool validateSignedData(const QByteArray& blob, const QByteArray& keyHex, QByteArray& payload, QString& errorMessage);
 
-// The archive fingerprint: HMAC-SHA256 with the built-in fingerprint key, in Base64 with a
-// line break after every 76 characters. The file is read in pieces, so memory stays flat.
+// The key of the archive fingerprints, shared with whoever publishes the feed. The
+// application sets it from its Info.plist ("KUUpdateFingerprintKey"); without one no
+// fingerprint can be made, so no archive passes.
+void setFingerprintKey(const QByteArray& key);
+QByteArray fingerprintKey();
+
+// The archive fingerprint: HMAC-SHA256 with the fingerprint key, in Base64 with a line
+// break after every 76 characters. The file is read in pieces, so memory stays flat.
 bool fileFingerprint(const QString& path, QString& fingerprint, QString& errorText);
 // The same over bytes in memory (for the publishing side and tests).
 QString bytesFingerprint(const QByteArray& bytes);

@@ -76,6 +76,9 @@ protected:
 
     App& start()
     {
+        // No update check: it would open its hidden window and reach for the network.
+        fw::UserDefaults(fw::UserDefaults::applicationDomain())
+            .setObject(QVariantMap{{QStringLiteral("frequency"), 4}}, QStringLiteral("KUUpdateEngineV9"));
         app = std::make_unique<App>();
         app->setDockBadge(std::make_unique<recordingBadge>(badges));
         app->setAlertSound([this] { ++beeps; });

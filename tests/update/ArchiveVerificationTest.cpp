@@ -10,8 +10,30 @@
 
 namespace {
 
+// The key the build configures by default, which the publishing side shares.
+const bool kDefaultFingerprintKeySet =
+    (updateCrypto::setFingerprintKey("Kelvane.Nocturo.archive-fingerprint.v1+2026/ok"), true);
+
+TEST(ArchiveFingerprint, WithoutAConfiguredKeyNoFingerprintIsMade)
+{
+    const QByteArray configured = updateCrypto::fingerprintKey();
+    updateCrypto::setFingerprintKey({});
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.pkg"));
+    file.open(QIODevice::WriteOnly);
+    file.write("package bytes");
+    file.close();
+    QString fingerprint;
+    QString error;
+    EXPECT_FALSE(updateCrypto::fileFingerprint(file.fileName(), fingerprint, error));
+    EXPECT_EQ(error, QStringLiteral("No key for the update fingerprints is configured."));
+    EXPECT_TRUE(updateCrypto::bytesFingerprint("package bytes").isEmpty());
+    updateCrypto::setFingerprintKey(configured);
+}
+
 TEST(ArchiveFingerprint, IsHmacSha256OfTheBytesInBase64)
 {
+    ASSERT_TRUE(kDefaultFingerprintKeySet);
     // Computed independently with Python's hmac module and the published key.
     EXPECT_EQ(updateCrypto::bytesFingerprint("nocturo archive"), "+Z6qlcgzAuusMDBB/ydICbOnn29sgnv6qi8lvc6wgko=");
     QTemporaryDir dir;

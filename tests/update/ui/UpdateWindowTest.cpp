@@ -14,6 +14,8 @@
 #include "fw/ui/TextArea.h"
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/MainMenuBar.h"
+#include "bridge/HostValue.h"
+#include "bridge/nsSystem.h"
 #include "update/UpdateCrypto.h"
 #include "update/ui/KUUpdateEngineV9.h"
 
@@ -62,6 +64,11 @@ protected:
     {
         KIV::useDialogHost();
         ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
+        // As the application does: the fingerprint key comes from the staged Info.plist.
+        updateCrypto::setFingerprintKey(
+            ns::hostValue(ns::Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("KUUpdateFingerprintKey")))
+                .toString()
+                .toUtf8());
         Window::signingPublicKey = QString::fromLatin1(updatetest::publicKeyHex());
         Window::updateFileURLDefault = server.url("/nocturo/nocturo1x.kuuf");
         Window::installerLauncher = [this](const QFileInfo& archive, QString&) {
