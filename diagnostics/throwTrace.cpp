@@ -55,13 +55,19 @@ __attribute__((noinline)) void recordThrow(const void* object)
     nextThrow = (nextThrow + 1) % kKeptThrows;
 }
 
-// "module(mangled+0x12) [0x...]" becomes the demangled name; other lines stay as they are.
+// "module(mangled+0x12) [0x...]" becomes the demangled name; a frame without a name
+// becomes "<module file>+<offset>".
 QString frameName(const char* symbol)
 {
     const char* open = std::strchr(symbol, '(');
     const char* plus = open ? std::strchr(open, '+') : nullptr;
-    if (!open || !plus || plus == open + 1)
+    const char* close = plus ? std::strchr(plus, ')') : nullptr;
+    if (!open || !plus || !close)
         return QString::fromLocal8Bit(symbol);
+    if (plus == open + 1) {
+        const QString module = QString::fromLocal8Bit(symbol, open - symbol);
+        return module.mid(module.lastIndexOf(u'/') + 1) + QString::fromLatin1(plus, close - plus);
+    }
     const std::string mangled(open + 1, plus);
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
