@@ -4,6 +4,9 @@
 #include "diagnostics/NocturoCrashDetector.h"
 #include "kit/KIVValues.h"
 
+#include <QFile>
+#include <QJsonObject>
+
 namespace {
 
 const QString kThisBoot = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
@@ -173,6 +176,22 @@ TEST_F(launchCheck, TheSleepStatusComesAndGoesInTheBreadcrumbOnlyWhileOneIsStore
     defaults.defaults->removeObjectForKey(KIVAppDiagnostics::kBreadcrumbKey);
     detector->setSleepStatus(trackingDiagnostics::kAsleep);
     EXPECT_FALSE(defaults.defaults->objectForKey(KIVAppDiagnostics::kBreadcrumbKey));
+}
+
+}
+
+namespace {
+
+TEST_F(launchCheck, TheBootSessionIsTheKernelsBootUnlessTheSimulatedMacNamesOne)
+{
+    QJsonObject rootDomain = mac.state().value({"registry", "IOPMrootDomain"}).toObject();
+    rootDomain.remove("BootSessionUUID");
+    mac.state().setValue({"registry", "IOPMrootDomain"}, rootDomain);
+    QFile bootId("/proc/sys/kernel/random/boot_id");
+    ASSERT_TRUE(bootId.open(QIODevice::ReadOnly));
+    EXPECT_EQ(KIVAppDiagnostics::currentBootSessionUUID(), QString::fromLatin1(bootId.readAll().trimmed()).toUpper());
+    setBootSession(kEarlierBoot);
+    EXPECT_EQ(KIVAppDiagnostics::currentBootSessionUUID(), kEarlierBoot);
 }
 
 }
