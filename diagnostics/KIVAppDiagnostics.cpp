@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -202,15 +203,13 @@ void KIVAppDiagnostics::crashReportMail(const QVariantMap& userInfo, QString& su
     QString crashText;
     if (!reports.isEmpty()) {
         QFile file(reports.first().absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly)) {
             crashText = QString::fromUtf8(file.readAll());
-        else
+        } else {
+            const int errorNumber = file.error() == QFileDevice::PermissionsError ? EACCES : ENOENT;
             crashText = QStringLiteral("Unable to read crash report: ")
-                        + KIV::IOExceptionMessageMake(KIV::IOException(int(file.error()) == QFileDevice::PermissionsError
-                                                                           ? 13
-                                                                           : 2,
-                                                                       file.errorString()),
-                                                      reports.first());
+                        + KIV::IOExceptionMessageMake(KIV::IOException(errorNumber, file.errorString()), reports.first());
+        }
     }
     QString report = QStringLiteral("ReferencePoint: ") + (reference.isEmpty() ? QStringLiteral("None set") : reference)
                      + u'\n' + QStringLiteral("MacRestarted: ") + (macRestarted ? QStringLiteral("YES") : QStringLiteral("NO"))

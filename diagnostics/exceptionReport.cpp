@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -149,7 +150,7 @@ QString writeReportFile(const QString& logsFolder, const QString& reportText, co
                              + KIV::reportOSInformation() + u'\n' + KIV::reportHardwareInformation() + u'\n';
     const QByteArray bytes = contents.toUtf8();
     if (!file.open(QIODevice::Append | QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const int errorNumber = file.error() == QFileDevice::PermissionsError ? 13 : 5;
+        const int errorNumber = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
         logReport(QStringLiteral("Unable to write the error report to disk, because of a IOException ")
                   + KIV::IOExceptionMessageMake(KIV::IOException(errorNumber, file.errorString()), QFileInfo(path)));
         logReport(reportText);
