@@ -194,7 +194,7 @@ TEST_F(AppTest, ClickingASleepIssueBannerShowsThatSleep)
         EXPECT_EQ(highlighted, c.highlights);
     }
     ASSERT_EQ(mails.links.size(), 1) << "the crash notice opens the crash report mail";
-    EXPECT_TRUE(QUrl::fromPercentEncoding(mails.links.first().toEncoded()).contains("Nocturo Crash Report"));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(mails.links.first().toEncoded()).contains(" Crash Report ["));
     ASSERT_TRUE(nocturo.mainWindow()) << "a banner of a sleep shows the main window";
     EXPECT_EQ(highlightedIn, nocturo.mainWindow());
 }
