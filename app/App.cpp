@@ -10,6 +10,11 @@
 #include "controls/integration/HostToolbarDelegate.h"
 #include "controls/integration/KLWindowRestoration.h"
 #include "controls/integration/NSWindowDelegates.h"
+#include "diagnostics/diagnosticsFolders.h"
+#include "diagnostics/threadedConfigurationObtainer.h"
+#include "diagnostics/throwTrace.h"
+#include "diagnostics/ui/KIVExceptionReporter.h"
+#include "diagnostics/ui/probeAccessWarning.h"
 #include "bridge/messaging/nsNotifications.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "fw/Format.h"
@@ -71,12 +76,16 @@ App::App() : badge_(std::make_unique<launcherEntryBadge>())
     trackingApplication::install(this);
     historyApplication::install(this);
     preferencesApplication::install(this);
+    throwTrace::setRecording(true);
+    fw::setUnhandledExceptionHandler([this](std::exception_ptr error) { UnhandledException(error); });
 }
 
 App::~App()
 {
     QObject::disconnect(quitConnection_);
     preferencesApplication::install(nullptr);
+    fw::setUnhandledExceptionHandler({});
+    diagnostics_.reset();
     historyApplication::install(nullptr);
     trackingApplication::install(nullptr);
     kit::setApplication(nullptr);
@@ -165,6 +174,12 @@ void App::Open()
     step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });
     step(QStringLiteral("updateEngine"), [] { configureUpdateEngine(); });
     step(QStringLiteral("menuHandlers"), [this] { registerMenuHandlers(); });
+    // The launch check: a crash of the last run goes into the history and a notice.
+    step(QStringLiteral("diagnostics"), [this] {
+        QDir().mkpath(diagnosticsFolders::userLogs());
+        diagnostics_ = NocturoCrashDetector::make([this]() -> sleepTrackerDatabase* { return tracker_.get(); });
+        KIVAppDiagnostics::logMessages = KIV::useDetailedLogging;
+    });
     // Reopens the windows of the last run; the object is done once it has.
     step(QStringLiteral("windowRestoration"), [] {
         KLWindowRestoration reopening([](const QString& classIdentifier) -> fw::Window* {
@@ -174,6 +189,10 @@ void App::Open()
                 return nullptr;
             return fw::Window::create<sleepHistoryViewer>();
         });
+    });
+    step(QStringLiteral("startupProbe"), [this] {
+        probeAccessWarning::install();
+        fw::CallLater(1000, this, [] { threadedConfigurationObtainer::obtainConfiguration(); });
     });
     step(QStringLiteral("statusBarHandler"), [this] { statusHandler_ = std::make_unique<statusBarHandler>(); });
     step(QStringLiteral("privateSystemFunctions"), [this] { checkPrivateSystemFunctions(); });
@@ -365,8 +384,11 @@ bool App::UserNotification_shouldPresent(userNotifications::userNotification&)
 void App::UserNotification_didActivateNotification(userNotifications::userNotification& notification)
 {
     const QVariantMap userInfo = KIV::HostValue(notification.userInfoNSDictionary()).toMap();
-    if (userInfo.contains(QStringLiteral("notification.is.from.KIVCrashDetector")))
-        return;  // the diagnostics object reports crashes once it exists
+    if (userInfo.contains(KIVAppDiagnostics::kNoticeMarkKey)) {
+        if (diagnostics_)
+            diagnostics_->reportCrashes(userInfo);
+        return;
+    }
     showRecord(userInfo.value(QStringLiteral("sessionID")).toString(), userInfo.value(QStringLiteral("type")).toLongLong());
 }
 
@@ -463,7 +485,21 @@ bool App::CancelClose()
 {
     // Quitting asks nothing here: the question belongs to the Quit command.
     KLWindowRestoration::storeOpenWindows();
+    // The breadcrumb goes once the last open trail has ended: a clean quit.
+    diagnostics_.reset();
     return false;
+}
+
+void App::UnhandledException(const std::exception_ptr& error)
+{
+    const kit::ApplicationInfo& app = kit::application();
+    KIVExceptionReporter::reportException(error, KIV::infoPublisherName(app), KIV::infoPublisherSupportEmail(app),
+                                          diagnostics_ ? diagnostics_->checkPointWithMethodName() : QString());
+}
+
+qint64 App::powerDPID() const
+{
+    return threadedConfigurationObtainer::powerDPID;
 }
 
 void App::Close() {}

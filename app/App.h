@@ -5,6 +5,7 @@
 #include "app/DockBadge.h"
 #include "bridge/messaging/klNotificationListener.h"
 #include "bridge/messaging/userNotifications.h"
+#include "diagnostics/NocturoCrashDetector.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
 #include "history/window/historyApplication.h"
@@ -94,6 +95,17 @@ public:
     bool showOpenReportViewer(qint64 rowID) override;
     void showReportViewer(const std::shared_ptr<eventReport>& report) override;
 
+    // The diagnostics object, made late in the Open event and released when the
+    // application is about to quit.
+    const std::shared_ptr<NocturoCrashDetector>& appDiagnostics() const { return diagnostics_; }
+    // An exception that nothing caught: a report file and a reporter window, and the
+    // program goes on.
+    void UnhandledException(const std::exception_ptr& error);
+
+    // trackingApplication: the diagnostics and the power daemon's process ID the start-up
+    // probe found.
+    trackingDiagnostics* diagnostics() override { return diagnostics_.get(); }
+    qint64 powerDPID() const override;
     // trackingApplication: the bad-sleep count goes onto the Dock badge, the alert sound.
     qint64 badSleeps() const override { return trackingApplication::badSleeps(); }
     void setBadSleeps(qint64 count) override;
@@ -149,6 +161,7 @@ private:
     fw::Window* openHistoryFile(const QFileInfo& file, QString& error);
 
     std::shared_ptr<sleepTracker> tracker_;
+    std::shared_ptr<NocturoCrashDetector> diagnostics_;
     std::unique_ptr<bluetoothManager> bluetooth_;
     std::unique_ptr<statusBarHandler> statusHandler_;
     std::unique_ptr<dockBadge> badge_;

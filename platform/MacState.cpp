@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -133,8 +132,7 @@ MacState MacState::defaultProfile(const QDateTime& nowUtc)
                           {"Wake Reason", ""},
                           {"Wake Type", ""},
                           {"IOPMUserTriggeredFullWake", true},
-                          {"AppleClamshellState", false},
-                          {"BootSessionUUID", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}}},
+                          {"AppleClamshellState", false}}},
              {"AppleSmartBattery", smartBattery(percent)},
              {"IOPlatformExpertDevice", QJsonObject{{"IOPlatformSerialNumber", "C02SIMULATED"}}}}},
         {"powerSources", QJsonArray{powerSource(percent)}},

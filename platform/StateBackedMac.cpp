@@ -1,5 +1,6 @@
 #include "platform/StateBackedMac.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -30,7 +31,14 @@ std::optional<QVariantMap> StateBackedMac::copyProperties(const QString& service
     const QJsonValue properties = currentState().value({"registry", serviceClass});
     if (!properties.isObject())
         return std::nullopt;
-    return properties.toObject().toVariantMap();
+    QVariantMap table = properties.toObject().toVariantMap();
+    // The boot session is this machine's boot, unless the state names one.
+    if (serviceClass == QLatin1String("IOPMrootDomain") && !table.contains(QStringLiteral("BootSessionUUID"))) {
+        QFile bootId(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        if (bootId.open(QIODevice::ReadOnly))
+            table.insert(QStringLiteral("BootSessionUUID"), QString::fromLatin1(bootId.readAll().trimmed()).toUpper());
+    }
+    return table;
 }
 
 std::optional<QVariantList> StateBackedMac::copyPowerSources() const

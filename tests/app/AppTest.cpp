@@ -30,6 +30,7 @@
 #include "tracking/sleepTracker.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -107,7 +108,8 @@ TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
               (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "nativePatches", "preferencesCaption",
                            "fullScreenAndAbout", "experimentalFeatures", "windowMenu", "helpItem", "appearance",
                            "sleepTracker", "systemNotifications", "bluetoothManager", "userNotificationsDelegate",
-                           "updateEngine", "menuHandlers", "windowRestoration", "statusBarHandler", "privateSystemFunctions"}));
+                           "updateEngine", "menuHandlers", "diagnostics", "windowRestoration", "startupProbe", "statusBarHandler",
+                           "privateSystemFunctions"}));
     ASSERT_TRUE(nocturo.tracker());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"));
     EXPECT_EQ(App::instance(), &nocturo);
@@ -135,6 +137,19 @@ TEST_F(AppTest, BadSleepsShowOnTheBadgeAndTheAlertSoundsThroughTheTracker)
     trackingApplication::current().beep();
     EXPECT_EQ(beeps, 1);
 }
+
+// The mail links the program opens, instead of the desktop's mail client.
+class appMailRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    appMailRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
+    ~appMailRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    QList<QUrl> links;
+
+public slots:
+    void open(const QUrl& link) { links << link; }
+};
 
 void setUserInfo(userNotifications::userNotification& banner, const QVariantMap& values)
 {
@@ -173,6 +188,7 @@ TEST_F(AppTest, ClickingASleepIssueBannerShowsThatSleep)
          {}},
         {"the crash notice", {{"notification.is.from.KIVCrashDetector", 1}}, {}},
     };
+    appMailRecorder mails;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         highlighted.clear();
@@ -182,6 +198,8 @@ TEST_F(AppTest, ClickingASleepIssueBannerShowsThatSleep)
         nocturo.UserNotification_didActivateNotification(banner);
         EXPECT_EQ(highlighted, c.highlights);
     }
+    ASSERT_EQ(mails.links.size(), 1) << "the crash notice opens the crash report mail";
+    EXPECT_TRUE(QUrl::fromPercentEncoding(mails.links.first().toEncoded()).contains(" Crash Report ["));
     ASSERT_TRUE(nocturo.mainWindow()) << "a banner of a sleep shows the main window";
     EXPECT_EQ(highlightedIn, nocturo.mainWindow());
 }
@@ -464,3 +482,5 @@ TEST_F(AppTest, QuittingWithWifiOffDuringSleepAndPowerNapOffOffersToSwitchItOn)
 }
 
 }
+
+#include "AppTest.moc"

@@ -34,7 +34,7 @@ TEST(MacState, DefaultProfileIsAPortableMacOnMacOS14)
     EXPECT_TRUE(state.hasBattery());
     EXPECT_EQ(state.powerSourceState(), "AC Power");
     const QStringList rootDomainKeys = {"Last Sleep Reason", "Wake Reason", "Wake Type", "IOPMUserTriggeredFullWake",
-                                        "AppleClamshellState", "BootSessionUUID"};
+                                        "AppleClamshellState"};
     for (const QString& key : rootDomainKeys)
         EXPECT_FALSE(state.value({"registry", "IOPMrootDomain", key}).isUndefined()) << key.toStdString();
     const QStringList batteryKeys = {"CurrentCapacity", "AppleRawCurrentCapacity", "MaxCapacity", "AppleRawMaxCapacity",
