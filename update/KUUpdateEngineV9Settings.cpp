@@ -5,6 +5,7 @@
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsSystem.h"
 #include "bridge/nsUserDefaults.h"
+#include "bridge/nsVariant.h"
 #include "fw/Text.h"
 #include "fw/UserDefaults.h"
 #include "kit/ApplicationInfo.h"
@@ -28,21 +29,6 @@ fw::UserDefaults& updaterDefaults()
     if (Foundation::NSUserDefaults_standard)
         return Foundation::NSUserDefaults_standard->store();
     return fw::UserDefaults::standardUserDefaults();
-}
-
-bool isNativeNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isNativeText(const QVariant& value)
@@ -108,7 +94,7 @@ void KUUpdateEngineV9Settings::setPreferences(const QVariantMap& dictionary)
 std::int64_t KUUpdateEngineV9Settings::frequency()
 {
     const QVariant value = preferences().value(QStringLiteral("frequency"));
-    return isNativeNumber(value) ? value.toLongLong() : std::int64_t{weekly};
+    return ns::isNumberVariant(value) ? value.toLongLong() : std::int64_t{weekly};
 }
 
 void KUUpdateEngineV9Settings::setFrequency(std::int64_t code)
@@ -119,7 +105,7 @@ void KUUpdateEngineV9Settings::setFrequency(std::int64_t code)
 bool KUUpdateEngineV9Settings::showPrereleases()
 {
     const QVariant value = preferences().value(QStringLiteral("showPreleases"));
-    return isNativeNumber(value) && value.toDouble() != 0;
+    return ns::isNumberVariant(value) && value.toDouble() != 0;
 }
 
 void KUUpdateEngineV9Settings::setShowPrereleases(bool value)
