@@ -21,6 +21,7 @@
 #include "fw/UserDefaults.h"
 #include "fw/ui/Window.h"
 #include "help/helpBook.h"
+#include "help/ui/KLHelpViewer.h"
 #include "kit/FileTypeGroup1.h"
 #include "kit/KIVAppleScript.h"
 #include "kit/KIVDebugOptions.h"
@@ -155,6 +156,7 @@ void App::Open()
         // Without a help book the item goes out of sight; its name stays for the windows'
         // accessors.
         const bool available = QFileInfo::exists(help::bookFolder() + QStringLiteral("/index.html"));
+        KLHelpViewer::install();
         item->setText(KIV::kMenuCaptionAppNameHelp().replace(QStringLiteral("<appName/>"),
                                                               KIV::infoLocalizedAppName(kit::application())));
         item->action()->setVisible(available);
@@ -689,7 +691,7 @@ bool App::_ViewProcessCPUUsage_Action()
 
 bool App::_HelpApphelp_Action()
 {
-    help::showPage(QStringLiteral("index.html"));
+    KLHelpViewer::showHelpHome();
     return true;
 }
 

@@ -11,11 +11,28 @@ namespace help {
 
 QString bookFolder()
 {
-    return ns::Bundle::mainBundle()->resourcePath() + QStringLiteral("/help");
+    return ns::Bundle::mainBundle()->resourcePath() + QStringLiteral("/Nocturo Help.help/Contents/Resources/en.lproj");
+}
+
+namespace {
+
+std::function<bool(const QString&)>& pageHandler()
+{
+    static std::function<bool(const QString&)> handler;
+    return handler;
+}
+
+}
+
+void setPageHandler(std::function<bool(const QString& relativePath)> handler)
+{
+    pageHandler() = std::move(handler);
 }
 
 bool showPage(const QString& relativePath)
 {
+    if (pageHandler())
+        return pageHandler()(relativePath);
     const qsizetype hash = relativePath.indexOf(u'#');
     const QString page = hash < 0 ? relativePath : relativePath.left(hash);
     const QString file = bookFolder() + u'/' + page;

@@ -366,9 +366,9 @@ TEST_F(HistoryMenus, OverviewWithOptionRescansThisWindowsHistoryThenClearsTheSel
 TEST_F(HistoryMenus, HelpOpensThePageOfTheSidebarOrWithOptionSwitchesTheAppearance)
 {
     QTemporaryDir bundle;
-    ASSERT_TRUE(QDir().mkpath(bundle.filePath("share/nocturo/help/interface")));
+    ASSERT_TRUE(QDir().mkpath(bundle.filePath("share/nocturo/Nocturo Help.help/Contents/Resources/en.lproj/interface")));
     // The book's home and the page that explains a plain sleep in the panel.
-    for (const char* path : {"share/nocturo/help/index.html", "share/nocturo/help/interface/infoPanelScreenOff.html"}) {
+    for (const char* path : {"share/nocturo/Nocturo Help.help/Contents/Resources/en.lproj/index.html", "share/nocturo/Nocturo Help.help/Contents/Resources/en.lproj/interface/infoPanelScreenOff.html"}) {
         QFile page(bundle.filePath(path));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     }

@@ -35,7 +35,7 @@ public:
 class helpPages : public QObject {
     Q_OBJECT
 public slots:
-    void open(const QUrl& url) { pages << QDir(QStringLiteral(NOCTURO_STAGE_DIR "/share/nocturo/help")).relativeFilePath(url.toLocalFile()); }
+    void open(const QUrl& url) { pages << QDir(QStringLiteral(NOCTURO_STAGE_DIR "/share/nocturo/Nocturo Help.help/Contents/Resources/en.lproj")).relativeFilePath(url.toLocalFile()); }
 
 public:
     QStringList pages;

@@ -55,7 +55,7 @@ protected:
         platform::setSystemInfoOverride(std::nullopt);
     }
 
-    QString helpPage() const { return bundle_.filePath("share/nocturo/help/" + pmMessagesDeniedWindow::kHelpPage); }
+    QString helpPage() const { return bundle_.filePath("share/nocturo/Nocturo Help.help/Contents/Resources/en.lproj/" + pmMessagesDeniedWindow::kHelpPage); }
     void addHelpPage()
     {
         QDir().mkpath(QFileInfo(helpPage()).absolutePath());

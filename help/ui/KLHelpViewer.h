@@ -1,0 +1,105 @@
+#pragma once
+// The help window: one window at most, reached through the shared entry points. It shows
+// the help book's pages in an HTML viewer under a toolbar of back and forward buttons, an
+// action button and a search field; links to the web go to the browser, report links to
+// an e-mail, and every fault ends on the window's own error page.
+#include "fw/ui/HtmlView.h"
+#include "fw/ui/PushButton.h"
+#include "fw/ui/SegmentedButton.h"
+#include "fw/ui/Window.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QToolBar>
+#include <functional>
+
+class KLHelpViewer : public fw::Window {
+    Q_OBJECT
+
+public:
+    KLHelpViewer();
+    ~KLHelpViewer() override;
+
+    // Shared entry points.
+    static bool showPage(const QString& relativePath);
+    static void showHelpHome();
+    static void showBuiltInHelp();
+    static void closeHelpViewer();
+    static bool isHelpAvailable();
+    // Makes the help window the one that opens every help page of the program.
+    static void install();
+    // The open help window, or none.
+    static KLHelpViewer* current();
+
+    static inline QString sharingLinkHeader;
+    // A folder of pages shown instead of the help book when it is set and exists.
+    static inline QString helpFolder;
+    // The keyboard's modifier state (tests replace these).
+    static inline std::function<bool()> optionKeyDown;
+    static inline std::function<bool()> commandKeyDown;
+
+    static inline const QString kFrameName = QStringLiteral("KLHelpViewer");
+    static inline const QString kFrameKey = QStringLiteral("NSWindow Frame KLHelpViewer");
+
+    void loadHelpBook(const QString& helpBook);
+    void loadPage(const QString& pagePath, bool forceReload);
+    void displayError(const QString& message, const QString& explanation);
+    void displayDiagnosticPage();
+
+    // The action menu's rows: caption and tag ("-" for a separator, with no tag).
+    struct ActionRow {
+        QString caption;
+        QString tag;
+    };
+    QList<ActionRow> actionMenuRows() const;
+    void actionChosen(const QString& tag);
+
+    fw::HtmlView& HTMLViewer1() { return *htmlViewer1_; }
+    fw::SegmentedButton& navButtons() { return *navButtons_; }
+    fw::PushButton& actionButton() { return *actionButton_; }
+    QLineEdit& SearchField1() { return *searchField1_; }
+    QToolBar& KLHelpViewToolbar1() { return *toolbar_; }
+
+    const QString& book() const { return book_; }
+    const QString& indexPageName() const { return indexPageName_; }
+    const QString& localizedContent() const { return localizedContent_; }
+    const QString& currentURL() const { return currentURL_; }
+    const QString& anchorToShow() const { return anchorToShow_; }
+
+    void Open() override;
+    void Close() override;
+    bool KeyDown(const QString& key) override;
+    void AddMenuHandlers() override;
+
+    bool HTMLViewer1_CancelLoad(const QString& url);
+    void HTMLViewer1_Error(int errorNumber, const QString& message);
+    void navButtons_Pressed(int index);
+    void KLHelpViewToolbar1_Action(const QString& itemName);
+    void SearchField1_Pressed();
+
+private:
+    void Layout();
+    void CreateControls();
+    void updateNavButtons();
+    void actionButton_Action();
+    QString baseFile() const;
+    void restoreFrame();
+    void saveFrame();
+    static bool optionDown();
+    static bool commandDown();
+
+    fw::HtmlView* htmlViewer1_ = nullptr;
+    fw::SegmentedButton* navButtons_ = nullptr;
+    fw::PushButton* actionButton_ = nullptr;
+    QLineEdit* searchField1_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+
+    QString book_;
+    QString indexPageName_;
+    QString localizedContent_;
+    QString currentURL_;
+    QString anchorToShow_;
+
+    static inline QPointer<KLHelpViewer> currentHelpViewerRef;
+};
