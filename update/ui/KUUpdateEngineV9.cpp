@@ -269,13 +269,47 @@ void KUUpdateEngineV9::updateLayout()
 {
     if (!progressTitle)
         return;
-    // The caution image or the wheel stands beside the title; the message follows below it.
-    const int pageWidth = PagePanel1->width();
-    const int textLeft = 64;
-    const int titleBottom = progressTitle->Top() + progressTitle->sizeHint().height();
-    alertIcon->setTop(progressTitle->Top());
-    progressMessage->setBounds(textLeft, titleBottom + 4, std::max(100, pageWidth - textLeft - 20),
-                               progressMessage->height());
+    // Page 0: the caution image or the wheel stands beside the title. Busy, the wheel and
+    // the title are centred as one group and the message follows the title; with no
+    // image at all the hidden wheel is parked so that the title starts 20 from the edge.
+    const int panelLeft = PagePanel1->x() - contentOrigin().x();
+    const int panelWidth = PagePanel1->width();
+    const int wheelWidth = ProgressWheel1->width();
+    const bool error = !alertIcon->isHidden();
+    const bool busy = !error && !ProgressWheel1->isHidden();
+    int wheelLeft = 8 - wheelWidth;
+    if (error)
+        wheelLeft = 20;
+    else if (busy)
+        wheelLeft = int(panelLeft + (panelWidth - (wheelWidth + 12 + progressTitle->Width())) / 2.0);
+    ProgressWheel1->move(wheelLeft, ProgressWheel1->y());
+    progressTitle->setLeft(wheelLeft + wheelWidth + 12);
+    if (busy) {
+        progressTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        progressTitle->setLocks(false, true, false, false);
+        progressMessage->setLeft(progressTitle->Left());
+        progressMessage->setWidth(progressTitle->Width());
+    } else {
+        progressTitle->setWidth(width() - progressTitle->Left() - 20);
+        progressTitle->setAlignment((error ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+        progressTitle->setLocks(true, true, true, false);
+    }
+    alertIcon->setLeft(ProgressWheel1->x());
+    alertIcon->setTop(ProgressWheel1->y());
+
+    // Page 3: captions and controls centred as one block, the buttons centred below.
+    const int total = prefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();
+    prefsLabel[0]->setLeft(int(panelLeft + (panelWidth - total) / 2.0));
+    for (int index = 1; index < 4; ++index)
+        prefsLabel[size_t(index)]->setLeft(prefsLabel[0]->Left());
+    prefsFrequencyMenu->setLeft(prefsLabel[0]->Left() + prefsLabel[0]->Width() + 12);
+    prefsIncludePrereleases->setLeft(prefsFrequencyMenu->Left());
+    PrefsLastDataUpdate->setLeft(prefsFrequencyMenu->Left());
+    prefsNextCheckDate->setLeft(prefsFrequencyMenu->Left());
+    checkAgainButton[0]->setLeft(int(panelLeft + (panelWidth - checkAgainButton[0]->Width()) / 2.0));
+    prefsResetCache->setLeft(checkAgainButton[0]->Left());
+    if (notesShadow)
+        placeNotesShadow();
 }
 
 void KUUpdateEngineV9::displayError(const QString& title, const QString& message)

@@ -57,6 +57,8 @@ public:
     double buildDateTotalSeconds = 0;
     std::optional<QJsonObject> currentUpdate;
     bool isDownloading = false;
+    // Whether the release notes are scrolled, so that their shadow shows.
+    bool showsPocket = false;
     std::optional<QFileInfo> downloadedFile() const { return mdownloadedFile; }
     void setDownloadedFile(const std::optional<QFileInfo>& file);
 
@@ -81,6 +83,7 @@ public:
     fw::CheckBox* prefsIncludePrereleases = nullptr;
     QProgressBar* downloadProgress = nullptr;
     fw::PushButton* buttonUpdateAction = nullptr;
+    QWidget* notesShadow = nullptr;
     fw::PushButton* prefsResetCache = nullptr;
     fw::Label* PrefsLastDataUpdate = nullptr;
     fw::Label* prefsNextCheckDate = nullptr;
@@ -136,6 +139,8 @@ private:
     void PagePanel1_Change();
     void backButton_Action();
     void prefsFrequencyMenu_Change();
+    void changeInformation_scrolled(bool scrolled);
+    void placeNotesShadow();
 
     std::optional<QFileInfo> mdownloadedFile;
     int lastViewedPanel = 0;

@@ -15,13 +15,48 @@
 #include "kit/KIVInfo.h"
 #include "kit/ui/KIVWindowHelpers.h"
 
+#include "bridge/AppKit.h"
+#include "kit/KIVValues.h"
+#include "kit/ui/KIVAppearance.h"
+
 #include <QDesktopServices>
+#include <QPainter>
+#include <QScrollBar>
 #include <QFontDatabase>
 #include <QUrl>
 #include <QProgressBar>
 #include <QStackedWidget>
 
 namespace {
+
+// The shadow over scrolled release notes: three lines along the notes' top edge, fading
+// downwards. It lies over the notes' frame, so it is a band of its own above them.
+class updateNotesShadowBand : public QWidget {
+public:
+    explicit updateNotesShadowBand(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("notesShadow"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor color(2, 2, 2);
+        if (!KIV::isDark(*this)) {
+            color = AppKit::NSColor_seperatorColorToUse ? KIV::hostColorFromNSColor(AppKit::NSColor_seperatorColorToUse)
+                                                        : palette().color(QPalette::Mid);
+        }
+        const qreal alphas[] = {1.0, 0.35, 0.15};
+        for (int row = 0; row < 3; ++row) {
+            QColor line = color;
+            line.setAlphaF(float(line.alphaF() * alphas[row]));
+            painter.setPen(line);
+            painter.drawLine(0, row, width(), row);
+        }
+    }
+};
 
 template <class C>
 C* placed(QWidget* page, const char* name, int left, int top, int width, int height, bool right = false,
@@ -96,6 +131,10 @@ void KUUpdateEngineV9::createControls()
     updateSubTitle->setText(QStringLiteral("Untitled"));
     changeInformation = placed<fw::TextArea>(page[2], "changeInformation", -1, 84, 602, 317, true, true);
     changeInformation->setReadOnly(true);
+    notesShadow = new updateNotesShadowBand(page[2]);
+    notesShadow->hide();
+    connect(changeInformation->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { changeInformation_scrolled(value != 0); });
 
     for (int index = 0; index < 2; ++index) {
         backButton[index] = placed<fw::PushButton>(page[index == 0 ? 1 : 3], "backButton", 20, 13, 70, 20);
@@ -274,4 +313,20 @@ void KUUpdateEngineV9::backButton_Action()
 {
     PagePanel1->setCurrentIndex(lastViewedPanel);
     resizeContent(width(), lastWindowHeight);
+}
+
+void KUUpdateEngineV9::changeInformation_scrolled(bool scrolled)
+{
+    if (scrolled == showsPocket)
+        return;
+    showsPocket = scrolled;
+    placeNotesShadow();
+}
+
+void KUUpdateEngineV9::placeNotesShadow()
+{
+    // The band starts one point above the notes, as the top line of the shadow does.
+    notesShadow->setGeometry(0, changeInformation->Top() - 1, PagePanel1->width(), 3);
+    notesShadow->setVisible(showsPocket);
+    notesShadow->raise();
 }

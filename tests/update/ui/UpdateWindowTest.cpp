@@ -7,11 +7,14 @@
 #include "support/TempHome.h"
 
 #include "bridge/nsSystem.h"
+#include "fw/ui/CheckBox.h"
+#include "fw/ui/ImageWell.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PopupMenu.h"
 #include "fw/ui/PushButton.h"
 #include "fw/ui/ScriptedDialogs.h"
 #include "fw/ui/TextArea.h"
+#include "kit/ui/KIVAppearance.h"
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/MainMenuBar.h"
 #include "bridge/HostValue.h"
@@ -23,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -160,6 +164,95 @@ TEST_F(UpdateWindow, TheMenuItemReadsCheckForUpdatesAndStaysEnabled)
     EXPECT_EQ(item->Text(), "Check for Updates...");
     EXPECT_TRUE(item->Enabled());
     EXPECT_FALSE(item->AutoEnabled());
+}
+
+TEST_F(UpdateWindow, TheCheckingAndSettingsPagesCentreTheirContentAtEveryWidth)
+{
+    Window* window = fw::Window::create<Window>();
+    window->show();
+    struct Case {
+        const char* name;
+        int width;
+        bool alert;
+        bool wheel;
+        int wheelLeft;
+        int titleLeft;
+        int titleWidth;
+        Qt::Alignment titleAlignment;
+        int labelsLeft;
+        int controlsLeft;
+        int buttonsLeft;
+    };
+    // The busy title is 200 wide; the wheel 32; the settings block 130 + 12 + 170.
+    const Case cases[] = {
+        {"busy", 600, false, true, 178, 222, 200, Qt::AlignLeft, 144, 286, 245},
+        {"error", 600, true, false, 20, 64, 516, Qt::AlignLeft, 144, 286, 245},
+        {"plain", 600, false, false, -24, 20, 560, Qt::AlignHCenter, 144, 286, 245},
+        {"busy, narrower", 500, false, true, 128, 172, 200, Qt::AlignLeft, 94, 236, 195},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->alertIcon->setVisible(c.alert);
+        window->ProgressWheel1->setVisible(c.wheel);
+        // The title's width is taken as it is after the resize: anchoring may stretch it.
+        window->resize(c.width, window->height() + 1);
+        window->progressTitle->setWidth(200);
+        window->resize(c.width, window->height() + 1);
+        QApplication::processEvents();
+        EXPECT_EQ(window->ProgressWheel1->x(), c.wheelLeft);
+        EXPECT_EQ(window->progressTitle->Left(), c.titleLeft);
+        EXPECT_EQ(window->progressTitle->Width(), c.titleWidth);
+        EXPECT_TRUE(window->progressTitle->alignment() & c.titleAlignment);
+        EXPECT_EQ(window->alertIcon->Left(), c.wheelLeft);
+        if (c.wheel && !c.alert) {
+            EXPECT_EQ(window->progressMessage->Left(), c.titleLeft);
+            EXPECT_EQ(window->progressMessage->Width(), c.titleWidth);
+        }
+        for (fw::Label* label : window->prefsLabel)
+            EXPECT_EQ(label->Left(), c.labelsLeft);
+        EXPECT_EQ(window->prefsFrequencyMenu->Left(), c.controlsLeft);
+        EXPECT_EQ(window->prefsIncludePrereleases->Left(), c.controlsLeft);
+        EXPECT_EQ(window->PrefsLastDataUpdate->Left(), c.controlsLeft);
+        EXPECT_EQ(window->prefsNextCheckDate->Left(), c.controlsLeft);
+        EXPECT_EQ(window->checkAgainButton[0]->Left(), c.buttonsLeft);
+        EXPECT_EQ(window->prefsResetCache->Left(), c.buttonsLeft);
+    }
+}
+
+TEST_F(UpdateWindow, ScrolledReleaseNotesGetTheirShadow)
+{
+    Window* window = fw::Window::create<Window>();
+    window->PagePanel1->setCurrentIndex(2);
+    window->resize(600, 400 + window->contentOrigin().y());
+    window->show();
+    QStringList lines;
+    for (int line = 0; line < 200; ++line)
+        lines << QString("Line %1").arg(line);
+    window->changeInformation->setPlainText(lines.join('\n'));
+    QApplication::processEvents();
+    for (const auto& [value, shadow] : {std::pair{40, true}, {0, false}, {1, true}}) {
+        window->changeInformation->verticalScrollBar()->setValue(value);
+        EXPECT_EQ(window->showsPocket, shadow);
+        EXPECT_EQ(window->notesShadow->isVisible(), shadow);
+    }
+    EXPECT_EQ(window->notesShadow->geometry().top(), window->changeInformation->Top() - 1);
+}
+
+TEST_F(UpdateWindow, EachPageInLightAndDark)
+{
+    Window* window = fw::Window::create<Window>();
+    window->resize(600, 400 + window->contentOrigin().y());
+    window->progressTitle->setText("Checking for updates...");
+    window->show();
+    for (const char* look : {"light", "dark"}) {
+        if (QString(look) == "dark")
+            KIV::toggleTheme(*window);
+        for (int page = 0; page < 4; ++page) {
+            window->PagePanel1->setCurrentIndex(page);
+            QApplication::processEvents();
+            saveScreenshot(*window, QString("update-page%1-%2.png").arg(page).arg(look));
+        }
+    }
 }
 
 }
