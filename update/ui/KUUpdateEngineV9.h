@@ -101,6 +101,7 @@ public:
     void showPreferences();
     void processUpdateData();
     void displayError(const QString& title, const QString& message);
+    void rebuildOptionsButton();
 
     // The Installer hand-over; tests replace it.
     static inline std::function<bool(const QFileInfo&, QString&)> installerLauncher;
@@ -114,6 +115,7 @@ protected:
     void Resized() override;
     void AddMenuHandlers() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -122,7 +124,6 @@ private:
     void updateProgress();
     void updateLayout();
     void fitTitle();
-    void rebuildOptionsButton();
     void renderNotes(const QString& notes);
     void showUpdateDetails();
     std::optional<QJsonObject> findMatchingRecord();

@@ -196,6 +196,7 @@ void KUUpdateEngineV9::createControls()
         QDesktopServices::openUrl(QUrl(product.isEmpty() ? KIV::infoPublisherURL(kit::application()) : product));
     };
     optionsButton->ChangeHandler = [this] { optionsButton_Change(); };
+    optionsButton->installEventFilter(this);
     preferencesButton->ActionHandler = [this] { showPreferences(); };
     prefsFrequencyMenu->ChangeHandler = [this] { prefsFrequencyMenu_Change(); };
     prefsIncludePrereleases->ActionHandler = [this] {
@@ -329,4 +330,15 @@ void KUUpdateEngineV9::placeNotesShadow()
     notesShadow->setGeometry(0, changeInformation->Top() - 1, PagePanel1->width(), 3);
     notesShadow->setVisible(showsPocket);
     notesShadow->raise();
+}
+
+bool KUUpdateEngineV9::eventFilter(QObject* watched, QEvent* event)
+{
+    // An Option-click on the options button switches the window between light and dark
+    // instead of opening the menu.
+    if (watched == optionsButton && event->type() == QEvent::MouseButtonPress && optionHeldNow()) {
+        KIV::toggleTheme(*this);
+        return true;
+    }
+    return fw::Window::eventFilter(watched, event);
 }

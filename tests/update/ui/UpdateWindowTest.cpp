@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QUrl>
@@ -253,6 +254,48 @@ TEST_F(UpdateWindow, EachPageInLightAndDark)
             saveScreenshot(*window, QString("update-page%1-%2.png").arg(page).arg(look));
         }
     }
+}
+
+TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
+{
+    Window* window = fw::Window::create<Window>();
+    struct Case {
+        const char* name;
+        QJsonObject release;
+        bool ignored;
+        QStringList rows;
+    };
+    const QJsonObject withArchive{{"c", 100}, {"u", "https://example.com/a.pkg"}, {"v", "1.6"}, {"h", "abc"}};
+    const QJsonObject pageOnly{{"c", 0}, {"u", "https://example.com/"}, {"v", "1.6"}, {"h", "abc"}};
+    const QJsonObject nothing{{"v", "1.6"}, {"h", "abc"}};
+    const Case cases[] = {
+        {"archive", withArchive, false,
+         {"-", "Update Now", "Download this update...", "-", "Ignore Version 1.6", "-", "Settings"}},
+        {"web page only", pageOnly, false, {"-", "Update Now", "-", "Ignore Version 1.6", "-", "Settings"}},
+        {"nothing to fetch", nothing, false, {"-", "Ignore Version 1.6", "-", "Settings"}},
+        {"ignored", nothing, true, {"-", "\u2713 Ignore Version 1.6", "-", "Settings"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->currentUpdate = c.release;
+        Window::setIgnoreUpdateID(c.ignored ? "abc" : "");
+        window->rebuildOptionsButton();
+        QStringList rows;
+        for (int row = 1; row < window->optionsButton->RowCount(); ++row)
+            rows << window->optionsButton->itemText(row);
+        EXPECT_EQ(rows, c.rows);
+    }
+    Window::setIgnoreUpdateID("");
+
+    // With Option held a click on the button switches the window's appearance instead.
+    window->show();
+    const bool dark = KIV::isDark(*window);
+    Window::optionKeyDown = [] { return true; };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::AltModifier);
+    QApplication::sendEvent(window->optionsButton, &press);
+    Window::optionKeyDown = nullptr;
+    EXPECT_NE(KIV::isDark(*window), dark);
 }
 
 }
