@@ -293,6 +293,11 @@ void KUUpdateEngineV9::updateLayout()
         progressTitle->setWidth(width() - progressTitle->Left() - 20);
         progressTitle->setAlignment((error ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
         progressTitle->setLocks(true, true, true, false);
+        // The message of an error stands under its title, wherever the busy layout left it.
+        if (error) {
+            progressMessage->setLeft(progressTitle->Left());
+            progressMessage->setWidth(progressTitle->Width());
+        }
     }
     alertIcon->setLeft(ProgressWheel1->x());
     alertIcon->setTop(ProgressWheel1->y());

@@ -205,7 +205,7 @@ TEST_F(UpdateWindow, TheCheckingAndSettingsPagesCentreTheirContentAtEveryWidth)
         EXPECT_EQ(window->progressTitle->Width(), c.titleWidth);
         EXPECT_TRUE(window->progressTitle->alignment() & c.titleAlignment);
         EXPECT_EQ(window->alertIcon->Left(), c.wheelLeft);
-        if (c.wheel && !c.alert) {
+        if (c.wheel || c.alert) {
             EXPECT_EQ(window->progressMessage->Left(), c.titleLeft);
             EXPECT_EQ(window->progressMessage->Width(), c.titleWidth);
         }
