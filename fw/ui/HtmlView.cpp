@@ -27,6 +27,8 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent), Control(static_cast<
     setOpenLinks(false);
     setOpenExternalLinks(false);
     basePointSize_ = font().pointSizeF();
+    // Pages keep clear of the frame, as a browser's body margin keeps them.
+    document()->setDocumentMargin(12);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { followLink(url); });
 }
 

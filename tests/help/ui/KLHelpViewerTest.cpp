@@ -231,6 +231,28 @@ TEST_F(KLHelpViewerTest, TheActionMenuZoomsGoesHomeAndCopiesTheSharingLink)
     EXPECT_EQ(viewer->windowTitle(), "Help Information");
 }
 
+TEST(KLHelpViewerBook, TheShippedBookHoldsThePagesTheWindowsOpen)
+{
+    testsupport::TempHome home;
+    ns::Bundle::setMainBundleRoot(NOCTURO_STAGE_DIR);
+    KLHelpViewer::showHelpHome();
+    KLHelpViewer* viewer = KLHelpViewer::current();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Nocturo Help");
+    for (const char* page : {"interface/sleepCheck.html", "interface/sleepSettings.html",
+                             "commonProblems/adminAccount.html", "index.html"}) {
+        SCOPED_TRACE(page);
+        viewer->loadPage(page, false);
+        EXPECT_NE(viewer->windowTitle(), "Error");
+    }
+    viewer->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer->grab().save(NOCTURO_BINARY_DIR "/screenshots/helpBookStart.png"));
+    KLHelpViewer::closeHelpViewer();
+    QApplication::processEvents();
+    ns::Bundle::setMainBundleRoot({});
+}
+
 }
 
 #include "KLHelpViewerTest.moc"
