@@ -9,6 +9,7 @@ packages=(
   libplist-dev libplist++-dev libicu-dev
   libssl-dev libzip-dev nlohmann-json3-dev libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-webengine-dev
   fonts-dejavu-core xvfb procps attr dbus sqlite3
 )
 
