@@ -155,10 +155,10 @@ void App::Open()
         fw::MenuItem* item = bar.Child(QStringLiteral("HelpApphelp"));
         // Without a help book the item goes out of sight; its name stays for the windows'
         // accessors.
-        const bool available = QFileInfo::exists(help::bookFolder() + QStringLiteral("/index.html"));
+        const bool available = KLHelpViewer::isHelpAvailable();
         KLHelpViewer::install();
-        item->setText(KIV::kMenuCaptionAppNameHelp().replace(QStringLiteral("<appName/>"),
-                                                              KIV::infoLocalizedAppName(kit::application())));
+        if (available)
+            KLHelpViewer::helpMenuItem(*item);
         item->action()->setVisible(available);
     });
     step(QStringLiteral("appearance"), [this] {
@@ -691,8 +691,7 @@ bool App::_ViewProcessCPUUsage_Action()
 
 bool App::_HelpApphelp_Action()
 {
-    KLHelpViewer::showHelpHome();
-    return true;
+    return KLHelpViewer::helpMenuItemAction(*HelpApphelp());
 }
 
 bool App::_HelpContactpublisher_Action()

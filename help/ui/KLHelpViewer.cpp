@@ -242,16 +242,8 @@ bool KLHelpViewer::showPage(const QString& relativePath)
 
 void KLHelpViewer::showHelpHome()
 {
-    if (!helpFolder.isEmpty() && QFileInfo(helpFolder).isDir()) {
-        KLHelpViewer* viewer = current() ? current() : fw::Window::create<KLHelpViewer>();
-        if (QFileInfo(helpFolder).suffix() == QStringLiteral("help")) {
-            viewer->loadHelpBook(helpFolder);
-        } else {
-            viewer->localizedContent_ = helpFolder;
-            viewer->indexPageName_ = QStringLiteral("index.html");
-            viewer->loadPage(viewer->indexPageName_, false);
-        }
-        KIV::showWhenReady(*viewer);
+    if (!helpFolder.isEmpty() && QFileInfo::exists(helpFolder)) {
+        showFolder(helpFolder);
         return;
     }
     showBuiltInHelp();

@@ -11,8 +11,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QToolBar>
 #include <functional>
+
+namespace fw {
+class MenuItem;
+}
 
 class KLHelpViewer : public fw::Window {
     Q_OBJECT
@@ -25,8 +30,19 @@ public:
     static bool showPage(const QString& relativePath);
     static void showHelpHome();
     static void showBuiltInHelp();
+    // Shows a folder as help: a ".help" folder as a help book, any other as a folder of
+    // pages with an index page at its top. Problems go to an error dialog.
+    static void showFolder(const QString& folder);
+    // Shows a "Missing pages" page for the pages (relative to the content folder) that are
+    // not there, or closes the help window when all are.
+    static void checkPagePaths(const QStringList& pages);
     static void closeHelpViewer();
     static bool isHelpAvailable();
+    // Makes item the application's help item: its caption names the application and a
+    // choice of it opens the help home (helpMenuItemAction).
+    static void helpMenuItem(fw::MenuItem& item);
+    static bool helpMenuItemAction(fw::MenuItem& item);
+    static QString kErrorPleaseContactVendor(const QString& language = {});
     // Makes the help window the one that opens every help page of the program.
     static void install();
     // The open help window, or none.
@@ -46,6 +62,7 @@ public:
     void loadPage(const QString& pagePath, bool forceReload);
     void displayError(const QString& message, const QString& explanation);
     void displayDiagnosticPage();
+    void scrollToAnchor(const QString& anchor);
 
     // The action menu's rows: caption and tag ("-" for a separator, with no tag).
     struct ActionRow {

@@ -1,0 +1,36 @@
+// A plain folder of pages as help, and the check that the pages the program opens exist.
+#include "help/ui/KLHelpViewer.h"
+
+#include "help/helpFolder.h"
+#include "kit/KIVErrorDialogs.h"
+#include "kit/KIVSystem.h"
+#include "kit/ui/KIVWindowHelpers.h"
+
+#include <QFileInfo>
+
+void KLHelpViewer::showFolder(const QString& folder)
+{
+    // Every check comes before a window is touched.
+    const help::FolderCheck check = help::checkHelpFolder(folder);
+    if (!check.ok) {
+        KIV::msgBoxError(check.message, check.explanation, QStringLiteral("KLHelpViewer.showFolder"),
+                         QFileInfo(folder));
+        return;
+    }
+    KLHelpViewer* viewer = current() ? current() : fw::Window::create<KLHelpViewer>();
+    if (check.isHelpBook) {
+        viewer->loadHelpBook(folder);
+    } else {
+        // A book shown before would otherwise keep the viewer's reading to the book, away
+        // from this folder, and name the kind of help wrongly.
+        viewer->book_.clear();
+        viewer->localizedContent_ = QFileInfo(folder).absoluteFilePath();
+        viewer->indexPageName_ = check.indexPageName;
+        const QString index = viewer->localizedContent_ + QStringLiteral("/KLHelpViewer.klex");
+        const QString reason = QFileInfo::exists(index) ? QStringLiteral("This search index format is not read")
+                                                        : QStringLiteral("File doesn't exist");
+        KIV::log(QStringLiteral("KLHelpViewer.showFolder failed to load search keys: ") + reason);
+        viewer->loadPage(viewer->indexPageName_, false);
+    }
+    KIV::showWhenReady(*viewer);
+}
