@@ -480,6 +480,8 @@ void KLHelpViewer::actionChosen(const QString& tag)
         loadPage(indexPageName_, true);
     } else if (tag == QStringLiteral("hbi")) {
         displayDiagnosticPage();
+    } else if (tag == QStringLiteral("epht")) {
+        saveHTML();
     } else if (tag == QStringLiteral("copy")) {
         const QString prefix = QUrl::fromLocalFile(localizedContent_ + u'/').toString(QUrl::FullyEncoded);
         const QString page = currentURL_.mid(prefix.size());

@@ -63,6 +63,9 @@ public:
     void displayError(const QString& message, const QString& explanation);
     void displayDiagnosticPage();
     void scrollToAnchor(const QString& anchor);
+    // Offers to save the source of the page shown as an HTML file, and shows the file.
+    void saveHTML();
+    const QString& cachedHTML() const { return cachedHTML_; }
 
     // The action menu's rows: caption and tag ("-" for a separator, with no tag).
     struct ActionRow {
@@ -117,6 +120,7 @@ private:
     QString localizedContent_;
     QString currentURL_;
     QString anchorToShow_;
+    QString cachedHTML_;
 
     static inline QPointer<KLHelpViewer> currentHelpViewerRef;
 };

@@ -197,6 +197,24 @@ TEST(helpPages, TheErrorPageEscapesItsTextsAndOffersAReportOnlyWithAPublisher)
     EXPECT_EQ((help::kPageHead + '\n' + help::kMessageBox + '\n' + help::kPageEnd).toUtf8().size(), 1826);
 }
 
+TEST(helpPages, EscapingReplacesEachSpecialCharacterOnce)
+{
+    struct Case {
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"a < b && c > d", "a &lt; b &amp;&amp; c &gt; d"},
+        {"&lt;", "&amp;lt;"},
+        {"", ""},
+        {"\"quoted\" 'text' \u00e9", "\"quoted\" 'text' \u00e9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(help::textPreapreForHTML(c.text), c.escaped);
+    }
+}
+
 TEST(helpPages, TheBookStyleSheetIsInlinedOnlyFromInsideTheBook)
 {
     helpBookFixture fixture;

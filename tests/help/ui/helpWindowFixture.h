@@ -4,8 +4,10 @@
 // closed after each test.
 #include "../helpBookFixture.h"
 #include "bridge/nsSystem.h"
+#include "fw/ui/DialogHost.h"
 #include "help/helpBook.h"
 #include "help/ui/KLHelpViewer.h"
+#include "kit/KIVDialogs.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@ protected:
         QDir().rename(book.book(), bookPath());
         ns::Bundle::setMainBundleRoot(root.path());
         KLHelpViewer::install();
+        previousRunner_ = KIV::setDialogRunner(&fw::DialogHost::run);
     }
     void TearDown() override
     {
@@ -40,6 +43,7 @@ protected:
         KLHelpViewer::helpFolder.clear();
         help::setPageHandler({});
         ns::Bundle::setMainBundleRoot({});
+        KIV::setDialogRunner(previousRunner_);
     }
 
     QString bookPath() const { return root.filePath("share/nocturo/Manual.help"); }
@@ -69,4 +73,7 @@ protected:
     QTemporaryDir root;
     QTemporaryDir scratch;
     helpBookFixture book;
+
+private:
+    KIV::DialogRunner previousRunner_;
 };
