@@ -34,3 +34,27 @@ void KLHelpViewer::showFolder(const QString& folder)
     }
     KIV::showWhenReady(*viewer);
 }
+
+void KLHelpViewer::checkPagePaths(const QStringList& pages)
+{
+    showHelpHome();
+    KLHelpViewer* viewer = current();
+    if (!viewer)
+        return;
+    viewer->hide();
+    // Without a content folder the window already shows why there is none; that is the
+    // answer to the check as well.
+    if (viewer->localizedContent_.isEmpty()) {
+        KIV::showWhenReady(*viewer);
+        return;
+    }
+    const QStringList missing = help::missingPages(viewer->localizedContent_, pages);
+    if (missing.isEmpty()) {
+        viewer->close();
+        return;
+    }
+    const QString page = help::missingPagesPageText(QFileInfo(viewer->localizedContent_).fileName(),
+                                                    !viewer->book_.isEmpty(), missing);
+    viewer->HTMLViewer1().LoadPage(page, viewer->localizedContent_ + u'/' + viewer->indexPageName_.section(u'#', 0, 0));
+    viewer->show();
+}
