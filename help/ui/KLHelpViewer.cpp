@@ -59,9 +59,8 @@ KLHelpViewer::~KLHelpViewer() = default;
 void KLHelpViewer::Layout()
 {
     setMenuBar(&MainMenuBar::instance());
-    toolbar_ = new QToolBar(this);
+    toolbar_ = new KLHelpViewToolbar(this);
     toolbar_->setObjectName(QStringLiteral("KLHelpViewToolbar1"));
-    toolbar_->setMovable(false);
     // One height, so that window coordinates stay put when the controls go into it.
     toolbar_->setFixedHeight(kHelpToolbarHeight);
     setToolbar(toolbar_);
@@ -115,18 +114,22 @@ void KLHelpViewer::CreateControls()
     searchField1_->setObjectName(QStringLiteral("SearchField1"));
     searchField1_->setPlaceholderText(QStringLiteral("Search"));
     searchField1_->setClearButtonEnabled(true);
-    searchField1_->setFixedWidth(160);
+    searchField1_->setFixedSize(160, 24);
     // No search index is read yet, so the field stays off.
     searchField1_->setEnabled(false);
     searchField1_->setToolTip(QStringLiteral("Help searching unable at this time"));
     connect(searchField1_, &QLineEdit::returnPressed, this, [this] { SearchField1_Pressed(); });
 
-    toolbar_->addWidget(navButtons_);
-    auto* spacer = new QWidget(toolbar_);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar_->addWidget(spacer);
-    toolbar_->addWidget(actionButton_);
-    toolbar_->addWidget(searchField1_);
+    toolbar_->ActionHandler = [this](const QString& name) { KLHelpViewToolbar1_Action(name); };
+    KLHelpViewToolbar1_Open();
+}
+
+void KLHelpViewer::KLHelpViewToolbar1_Open()
+{
+    // The items go by index: the toolbar class adds them in this order.
+    toolbar_->setItemView(0, *navButtons_);
+    toolbar_->setItemView(2, *actionButton_);
+    toolbar_->setItemView(3, *searchField1_);
 }
 
 void KLHelpViewer::AddMenuHandlers()

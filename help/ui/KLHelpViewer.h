@@ -7,12 +7,12 @@
 #include "fw/ui/PushButton.h"
 #include "fw/ui/SegmentedButton.h"
 #include "fw/ui/Window.h"
+#include "help/ui/KLHelpViewToolbar.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QToolBar>
 #include <functional>
 
 namespace fw {
@@ -79,7 +79,7 @@ public:
     fw::SegmentedButton& navButtons() { return *navButtons_; }
     fw::PushButton& actionButton() { return *actionButton_; }
     QLineEdit& SearchField1() { return *searchField1_; }
-    QToolBar& KLHelpViewToolbar1() { return *toolbar_; }
+    KLHelpViewToolbar& KLHelpViewToolbar1() { return *toolbar_; }
 
     const QString& book() const { return book_; }
     const QString& indexPageName() const { return indexPageName_; }
@@ -95,6 +95,7 @@ public:
     bool HTMLViewer1_CancelLoad(const QString& url);
     void HTMLViewer1_Error(int errorNumber, const QString& message);
     void navButtons_Pressed(int index);
+    void KLHelpViewToolbar1_Open();
     void KLHelpViewToolbar1_Action(const QString& itemName);
     void SearchField1_Pressed();
 
@@ -113,7 +114,7 @@ private:
     fw::SegmentedButton* navButtons_ = nullptr;
     fw::PushButton* actionButton_ = nullptr;
     QLineEdit* searchField1_ = nullptr;
-    QToolBar* toolbar_ = nullptr;
+    KLHelpViewToolbar* toolbar_ = nullptr;
 
     QString book_;
     QString indexPageName_;
