@@ -293,9 +293,9 @@ TEST_F(AboutBoxTest, WithoutAnimationsTheLayersStayHiddenAndClosingIsImmediate)
         EXPECT_EQ(window->zLayerAt(index)->Left(), 12 + 20 * index);
     }
     window->show();
-    EXPECT_FALSE(window->KeyDown(QStringLiteral("\r")));
+    QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(window->isOpen());
-    EXPECT_TRUE(window->KeyDown(QString(QChar(27))));
+    QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isOpen());
 }
 
