@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // The promotion line's pieces and the hashtags, in the message's own words.
@@ -32,7 +34,25 @@ const QString kShareExplanationMore =
 
 constexpr double kHeartTilt = 30.0;
 constexpr double kTitlePoints = 24.0;
+// Pixels this faint or fainter belong to a shadow, not to the shape.
+constexpr int kShadowAlpha = 110;
 constexpr int kCopyIconSize = 16;
+
+// The image's solid shape in one colour. A themed icon standing in for a symbol may
+// carry a soft drop shadow; tinted, it would smear the colour under the shape, so the
+// faint pixels go and the edge keeps its smoothing.
+QImage tintedSilhouette(const QImage& image, const QColor& color)
+{
+    QImage shape = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shape.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x) {
+            const int alpha = std::clamp((qAlpha(line[x]) - kShadowAlpha) * 255 / (255 - kShadowAlpha), 0, 255);
+            line[x] = qRgba(color.red(), color.green(), color.blue(), alpha * color.alpha() / 255);
+        }
+    }
+    return shape;
+}
 
 }
 
@@ -59,12 +79,8 @@ void socialMediaWindow::Image::paintEvent(QPaintEvent* event)
     QImage picture = image();
     if (picture.isNull())
         return;
-    if (tint_) {
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tinter(&picture);
-        tinter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tinter.fillRect(picture.rect(), tint_->rgb());
-    }
+    if (tint_)
+        picture = tintedSilhouette(picture, tint_->rgb());
     const QSizeF fitted = picture.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -103,7 +119,7 @@ void socialMediaWindow::_CreateControls0()
         made->setBounds(left, top, width, 30);
         made->setAutoDefault(false);
         made->setDefault(false);
-        connect(made, &QPushButton::clicked, this, [this, made] { shareButton_Action(*made); });
+        made->ActionHandler = [this, made] { shareButton_Action(*made); };
         mshareButton.push_back(made);
         return made;
     };
@@ -158,12 +174,6 @@ void socialMediaWindow::_CreateControls0()
     mthankYou = label("thankYou", 109, 405, 421, 54, true);
     mthankYou->setText(QStringLiteral("Thank you for your support\n\nThe Kelvane team, makers of Nocturo"));
 
-    // The keyboard goes from the message to the buttons in reading order.
-    QWidget* previous = mTextArea1;
-    for (shareButton* member : mshareButton) {
-        QWidget::setTabOrder(previous, member);
-        previous = member;
-    }
 }
 
 void socialMediaWindow::centreOnFrontScreen()
@@ -202,6 +212,11 @@ void socialMediaWindow::Open()
     KIV::NSImage(ImageAt(1), heart.get());
     KIV::NSImage(ImageAt(0), AppKit::NSImage_withName(QStringLiteral("NSApplicationIcon")).get());
     ImageAt(1).rotateByAngle(kHeartTilt);
+
+    // The message is the first control that takes the keyboard, so typing replaces the
+    // selected recommendation; Tab goes on through the buttons in creation order, which
+    // is reading order, and back to the message.
+    TextArea1().setFocus();
 }
 
 bool socialMediaWindow::_FileClose_Action()

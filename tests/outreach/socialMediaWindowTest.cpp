@@ -238,18 +238,20 @@ TEST_F(ShareWindow, ShowSectionsHidesTheHeaderAndMovesTheShareSectionUpOnce)
     }
 }
 
-TEST_F(ShareWindow, TabGoesFromTheMessageThroughTheButtonsInReadingOrder)
+TEST_F(ShareWindow, TheMessageTakesTheFocusAndTabGoesOnThroughTheButtons)
 {
     socialMediaWindow* window = shown();
-    QWidget* next = window->TextArea1().nextInFocusChain();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), &window->TextArea1()) << "typing replaces the selected message";
+    EXPECT_EQ(window->TextArea1().textCursor().selectedText(), socialMediaWindow::kInitialMessage);
     for (int i = 0; i <= socialMediaWindow::kCopyMessage; ++i) {
         SCOPED_TRACE(i);
-        while (next->focusPolicy() == Qt::NoFocus)
-            next = next->nextInFocusChain();
-        EXPECT_EQ(next, &window->shareButtonAt(i));
-        next = next->nextInFocusChain();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &window->shareButtonAt(i));
     }
-    EXPECT_TRUE(window->TextArea1().tabChangesFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &window->TextArea1());
+    EXPECT_EQ(window->TextArea1().Text(), socialMediaWindow::kInitialMessage) << "Tab enters no tab";
 }
 
 TEST_F(ShareWindow, Screenshots)
@@ -263,6 +265,7 @@ TEST_F(ShareWindow, Screenshots)
         if (dark)
             window->setProperty(AppKit::kAppearanceNameProperty, QStringLiteral("NSAppearanceNameDarkAqua"));
         window->showSections(false);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         const QImage shot = window->grab().toImage();
