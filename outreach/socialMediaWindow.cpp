@@ -32,22 +32,22 @@ const QString kShareExplanation =
 const QString kShareExplanationMore =
     QStringLiteral(" Please use the field and buttons below to share a short message on your favorite social media.");
 
-constexpr double kHeartTilt = 30.0;
-constexpr double kTitlePoints = 24.0;
+constexpr double kShareHeartTilt = 30.0;
+constexpr double kShareTitlePoints = 24.0;
 // Pixels this faint or fainter belong to a shadow, not to the shape.
-constexpr int kShadowAlpha = 110;
-constexpr int kCopyIconSize = 16;
+constexpr int kShareShadowAlpha = 110;
+constexpr int kShareCopyIconSize = 16;
 
 // The image's solid shape in one colour. A themed icon standing in for a symbol may
 // carry a soft drop shadow; tinted, it would smear the colour under the shape, so the
 // faint pixels go and the edge keeps its smoothing.
-QImage tintedSilhouette(const QImage& image, const QColor& color)
+QImage shareTintedSilhouette(const QImage& image, const QColor& color)
 {
     QImage shape = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < shape.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(shape.scanLine(y));
         for (int x = 0; x < shape.width(); ++x) {
-            const int alpha = std::clamp((qAlpha(line[x]) - kShadowAlpha) * 255 / (255 - kShadowAlpha), 0, 255);
+            const int alpha = std::clamp((qAlpha(line[x]) - kShareShadowAlpha) * 255 / (255 - kShareShadowAlpha), 0, 255);
             line[x] = qRgba(color.red(), color.green(), color.blue(), alpha * color.alpha() / 255);
         }
     }
@@ -80,7 +80,7 @@ void socialMediaWindow::Image::paintEvent(QPaintEvent* event)
     if (picture.isNull())
         return;
     if (tint_)
-        picture = tintedSilhouette(picture, tint_->rgb());
+        picture = shareTintedSilhouette(picture, tint_->rgb());
     const QSizeF fitted = picture.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -164,9 +164,9 @@ void socialMediaWindow::_CreateControls0()
     // The application's font stands for the system's 13 points.
     QFont titleFont = font();
     if (titleFont.pointSizeF() > 0)
-        titleFont.setPointSizeF(titleFont.pointSizeF() * kTitlePoints / 13);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * kShareTitlePoints / 13);
     else
-        titleFont.setPixelSize(qRound(titleFont.pixelSize() * kTitlePoints / 13));
+        titleFont.setPixelSize(qRound(titleFont.pixelSize() * kShareTitlePoints / 13));
     titleFont.setBold(true);
     mtitleMessage1->setFont(titleFont);
     mtitleMessage1->setText(QStringLiteral("Help us to spread the word"));
@@ -204,14 +204,14 @@ void socialMediaWindow::Open()
         if (ns::Ref<ns::Image> copy = AppKit::systemSymbol(QStringLiteral("doc.on.doc"))) {
             shareButton& button = shareButtonAt(kCopyMessage);
             button.setIcon(QIcon(QPixmap::fromImage(copy->image())));
-            button.setIconSize(QSize(kCopyIconSize, kCopyIconSize));
+            button.setIconSize(QSize(kShareCopyIconSize, kShareCopyIconSize));
         }
     } else {
         heart = AppKit::NSImage_withClassicIcon(QStringLiteral("favs"));
     }
     KIV::NSImage(ImageAt(1), heart.get());
     KIV::NSImage(ImageAt(0), AppKit::NSImage_withName(QStringLiteral("NSApplicationIcon")).get());
-    ImageAt(1).rotateByAngle(kHeartTilt);
+    ImageAt(1).rotateByAngle(kShareHeartTilt);
 
     // The message is the first control that takes the keyboard, so typing replaces the
     // selected recommendation; Tab goes on through the buttons in creation order, which

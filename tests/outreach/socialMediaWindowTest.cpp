@@ -35,7 +35,7 @@ public:
 };
 
 // The message's fixed lines after the field's text, encoded as one URL component.
-const QString kEncodedTail = QStringLiteral(
+const QString kShareEncodedTail = QStringLiteral(
     "%0A%0ATry%20Nocturo%20Today%20https%3A%2F%2Fwww.kelvane.com%2Fnocturo%0A%0A%23indieMacDev%20%23indiedev");
 
 class ShareWindow : public ::testing::Test {
@@ -97,7 +97,7 @@ TEST_F(ShareWindow, EachButtonOpensItsLinkWithEveryValueEncoded)
     for (const auto& text : texts) {
         SCOPED_TRACE(text.field);
         window->TextArea1().setText(QString::fromUtf8(text.field));
-        const QString message = QString::fromLatin1(text.encodedField) + kEncodedTail;
+        const QString message = QString::fromLatin1(text.encodedField) + kShareEncodedTail;
         const struct {
             int button;
             QString link;
