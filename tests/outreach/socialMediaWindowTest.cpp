@@ -25,7 +25,7 @@
 namespace {
 
 // Every link handed to the desktop's opener, as it arrived.
-class openedLinks : public QObject {
+class shareOpenedLinks : public QObject {
     Q_OBJECT
 public slots:
     void open(const QUrl& url) { links << QString::fromLatin1(url.toEncoded()); }
@@ -72,7 +72,7 @@ protected:
 
     testsupport::TempHome home;
     testsupport::StandardDefaultsScope defaults;
-    openedLinks opened;
+    shareOpenedLinks opened;
 
 private:
     bool previousBigSur_ = false;
