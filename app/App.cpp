@@ -37,6 +37,7 @@
 #include "kit/ui/KIVMenus.h"
 #include "kit/ui/KIVWindowHelpers.h"
 #include "kit/ui/MainMenuBar.h"
+#include "outreach/socialMediaWindow.h"
 #include "platform/PowerPreferences.h"
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
@@ -271,6 +272,8 @@ void App::registerMenuHandlers()
     AddMenuHandler(QStringLiteral("HelpContactpublisher"), [this] { return _HelpContactpublisher_Action(); });
     AddMenuHandler(QStringLiteral("HelpVisitpublishersWebsite"),
                    [this] { return _HelpVisitpublishersWebsite_Action(); });
+    AddMenuHandler(QStringLiteral("HelpSpreadthewordaboutNocturo"),
+                   [this] { return _HelpSpreadthewordaboutNocturo_Action(); });
 }
 
 void App::NewDocument()
@@ -707,5 +710,11 @@ bool App::_HelpVisitpublishersWebsite_Action()
     const QString address = KIV::infoPublisherURL(kit::application());
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(address));
+    return true;
+}
+
+bool App::_HelpSpreadthewordaboutNocturo_Action()
+{
+    socialMediaWindow::implicitInstance()->showSections(false);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
+#include "outreach/socialMediaWindow.h"
 #include "preferences/preferencesWindow.h"
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
@@ -351,6 +352,24 @@ TEST_F(AppTest, TheAboutItemNamesTheApplicationAndShowsOneAboutWindow)
     EXPECT_TRUE(windows.first()->isVisible());
     // Hidden, it closes at once, without its fade.
     windows.first()->hide();
+}
+
+TEST_F(AppTest, SpreadTheWordShowsOneShareWindowWithoutItsHeader)
+{
+    start();
+    MainMenuBar& bar = MainMenuBar::instance();
+    bar.enableMenuItems();
+    EXPECT_TRUE(bar.Child(QStringLiteral("HelpSpreadthewordaboutNocturo"))->Enabled());
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("HelpSpreadthewordaboutNocturo")));
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("HelpSpreadthewordaboutNocturo")));
+    std::vector<socialMediaWindow*> windows;
+    for (fw::Window* window : fw::Window::openWindows())
+        if (auto* share = qobject_cast<socialMediaWindow*>(window))
+            windows.push_back(share);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows.front()->isVisible());
+    EXPECT_FALSE(windows.front()->subTitle().isVisibleTo(windows.front()));
+    EXPECT_EQ(windows.front()->titleMessage1().Top(), 19) << "moved up once";
 }
 
 TEST_F(AppTest, TheToolbarOpensTheSettingsEditorAndTheSleepCheckAsSheetsOfTheMainWindow)
