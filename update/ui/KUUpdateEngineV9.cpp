@@ -26,6 +26,8 @@
 #include "kit/KIVDurations.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QDir>
 #include <QProgressBar>
 #include <QScreen>
@@ -46,7 +48,7 @@ KUUpdateEngineV9::KUUpdateEngineV9()
     setMenuBar(&MainMenuBar::instance());
     setWindowTitle(QStringLiteral("Untitled"));
     resize(600, 400 + contentOrigin().y());
-    setMinimumSize(400, 200);
+    setMinimumSize(400, 200 + contentOrigin().y());
     setMaximumSize(32000, 32000);
     createControls();
 }
@@ -189,6 +191,20 @@ void KUUpdateEngineV9::Open()
     appBundleIdentifier = KIV::infoBundleIdentifier(kit::application());
     updateFileURL = updateFileURLDefault;
     setWindowTitle(KIV::infoLocalizedAppName(kit::application()) + QStringLiteral(" Updates"));
+    if (KIV::operatingSystemisAtLeastBigSur) {
+        // The look of macOS 11: the pages on the content background, moved up by 10 points
+        // (the menu bar stays above them), the release notes without a frame, and the
+        // notes' scrolling followed for their shadow.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+        pagePanelShift = 10;
+        placePagePanel();
+        if (auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->raise();
+        changeInformation->setFrameShape(QFrame::NoFrame);
+        connect(changeInformation->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this](int value) { changeInformation_scrolled(value != 0); });
+    }
 }
 
 bool KUUpdateEngineV9::CancelClose(bool)
@@ -216,6 +232,12 @@ bool KUUpdateEngineV9::KeyDown(const QString& key)
         showLog();
         return true;
     }
+    // Escape presses the cancel button, as it does in a dialog.
+    if (key == QChar(27) && buttonUpdateAction->isVisibleTo(this) && buttonUpdateAction->isEnabled() &&
+        fw::eq(buttonUpdateAction->text(), kCaptionCancel())) {
+        buttonUpdateAction->click();
+        return true;
+    }
     return false;
 }
 
@@ -228,9 +250,15 @@ void KUUpdateEngineV9::resizeEvent(QResizeEvent* event)
 {
     // The page panel fills the content area at every size, also the sizes a hidden window
     // is given, which raise no Resized.
-    if (PagePanel1)
-        PagePanel1->setGeometry(QRect(contentOrigin(), QSize(width(), height() - contentOrigin().y())));
+    placePagePanel();
     fw::Window::resizeEvent(event);
+}
+
+void KUUpdateEngineV9::placePagePanel()
+{
+    if (PagePanel1)
+        PagePanel1->setGeometry(contentOrigin().x(), contentOrigin().y() - pagePanelShift, width(),
+                                height() - contentOrigin().y() + pagePanelShift);
 }
 
 void KUUpdateEngineV9::resizeContent(int contentWidth, int contentHeight)
@@ -258,7 +286,7 @@ void KUUpdateEngineV9::updateProgress()
     fitTitle();
     ProgressWheel1->show();
     alertIcon->hide();
-    checkAgainButton[1]->hide();
+    mcheckAgainButton[1]->hide();
     productPageButton->hide();
     preferencesButton->hide();
     PagePanel1->setCurrentIndex(0);
@@ -303,16 +331,16 @@ void KUUpdateEngineV9::updateLayout()
     alertIcon->setTop(ProgressWheel1->y());
 
     // Page 3: captions and controls centred as one block, the buttons centred below.
-    const int total = prefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();
-    prefsLabel[0]->setLeft(int(panelLeft + (panelWidth - total) / 2.0));
+    const int total = mprefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();
+    mprefsLabel[0]->setLeft(int(panelLeft + (panelWidth - total) / 2.0));
     for (int index = 1; index < 4; ++index)
-        prefsLabel[size_t(index)]->setLeft(prefsLabel[0]->Left());
-    prefsFrequencyMenu->setLeft(prefsLabel[0]->Left() + prefsLabel[0]->Width() + 12);
+        mprefsLabel[size_t(index)]->setLeft(mprefsLabel[0]->Left());
+    prefsFrequencyMenu->setLeft(mprefsLabel[0]->Left() + mprefsLabel[0]->Width() + 12);
     prefsIncludePrereleases->setLeft(prefsFrequencyMenu->Left());
     PrefsLastDataUpdate->setLeft(prefsFrequencyMenu->Left());
     prefsNextCheckDate->setLeft(prefsFrequencyMenu->Left());
-    checkAgainButton[0]->setLeft(int(panelLeft + (panelWidth - checkAgainButton[0]->Width()) / 2.0));
-    prefsResetCache->setLeft(checkAgainButton[0]->Left());
+    mcheckAgainButton[0]->setLeft(int(panelLeft + (panelWidth - mcheckAgainButton[0]->Width()) / 2.0));
+    prefsResetCache->setLeft(mcheckAgainButton[0]->Left());
     if (notesShadow)
         placeNotesShadow();
 }
@@ -328,7 +356,7 @@ void KUUpdateEngineV9::displayError(const QString& title, const QString& message
     progressMessage->setHeight(progressMessage->heightForWidth(progressMessage->width()) + 4);
     progressMessage->show();
     updateLayout();
-    checkAgainButton[1]->show();
+    mcheckAgainButton[1]->show();
     productPageButton->show();
     preferencesButton->show();
     PagePanel1->setCurrentIndex(0);
@@ -402,7 +430,7 @@ void KUUpdateEngineV9::processUpdateData()
         fitTitle();
         progressMessage->setText(QString());
         updateProgress();
-        checkAgainButton[1]->show();
+        mcheckAgainButton[1]->show();
         productPageButton->show();
         preferencesButton->show();
         ProgressWheel1->hide();

@@ -6,6 +6,8 @@
 #include "support/StandardDefaultsScope.h"
 #include "support/TempHome.h"
 
+#include "bridge/SystemVersion.h"
+#include "bridge/AppKitImages.h"
 #include "bridge/nsSystem.h"
 #include "fw/ui/CheckBox.h"
 #include "fw/ui/ImageWell.h"
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,8 @@ class UpdateWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The simulated Mac runs macOS 14.
+        ns::systemVersionFlags().atLeastBigSur = true;
         KIV::useDialogHost();
         ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
         // As the application does: the fingerprint key comes from the staged Info.plist.
@@ -91,6 +96,7 @@ protected:
         Window::quitApplication = nullptr;
         Window::resetCacheFolderForTesting();
         ns::Bundle::setMainBundleRoot(QString());
+        ns::systemVersionFlags() = {};
     }
 
     testsupport::TempHome home;
@@ -127,7 +133,7 @@ TEST_F(UpdateWindow, ShowsTheReleaseDownloadsItVerifiedAndHandsItToTheInstaller)
     EXPECT_TRUE(window->updateSubTitle->text().startsWith("65.5 kB download. Current version is "));
     EXPECT_TRUE(window->changeInformation->toPlainText().startsWith("What's new\n \u2022\tFaster charts\n1\tOpen the window\n<b>plain</b>"));
     EXPECT_TRUE(Window::updateAvailable());
-    turnUntil([&] { return window->isVisible() && window->PagePanel1->height() == 500; });
+    turnUntil([&] { return window->isVisible() && window->height() - window->contentOrigin().y() == 500; });
     saveScreenshot(*window, "update-release.png");
 
     ASSERT_TRUE(chooseOption(*window, "now"));
@@ -209,13 +215,13 @@ TEST_F(UpdateWindow, TheCheckingAndSettingsPagesCentreTheirContentAtEveryWidth)
             EXPECT_EQ(window->progressMessage->Left(), c.titleLeft);
             EXPECT_EQ(window->progressMessage->Width(), c.titleWidth);
         }
-        for (fw::Label* label : window->prefsLabel)
-            EXPECT_EQ(label->Left(), c.labelsLeft);
+        for (int index = 0; index < 4; ++index)
+            EXPECT_EQ(window->prefsLabelAt(index).Left(), c.labelsLeft);
         EXPECT_EQ(window->prefsFrequencyMenu->Left(), c.controlsLeft);
         EXPECT_EQ(window->prefsIncludePrereleases->Left(), c.controlsLeft);
         EXPECT_EQ(window->PrefsLastDataUpdate->Left(), c.controlsLeft);
         EXPECT_EQ(window->prefsNextCheckDate->Left(), c.controlsLeft);
-        EXPECT_EQ(window->checkAgainButton[0]->Left(), c.buttonsLeft);
+        EXPECT_EQ(window->checkAgainButtonAt(0).Left(), c.buttonsLeft);
         EXPECT_EQ(window->prefsResetCache->Left(), c.buttonsLeft);
     }
 }
@@ -237,6 +243,19 @@ TEST_F(UpdateWindow, ScrolledReleaseNotesGetTheirShadow)
         EXPECT_EQ(window->notesShadow->isVisible(), shadow);
     }
     EXPECT_EQ(window->notesShadow->geometry().top(), window->changeInformation->Top() - 1);
+    EXPECT_EQ(window->PagePanel1->y(), window->contentOrigin().y() - 10);
+    EXPECT_EQ(window->PagePanel1->height(), window->height() - window->contentOrigin().y() + 10);
+
+    // Before macOS 11 the pages keep their place and the notes never get the shadow.
+    ns::systemVersionFlags().atLeastBigSur = false;
+    Window* older = fw::Window::create<Window>();
+    older->PagePanel1->setCurrentIndex(2);
+    older->show();
+    older->changeInformation->setPlainText(lines.join('\n'));
+    QApplication::processEvents();
+    older->changeInformation->verticalScrollBar()->setValue(40);
+    EXPECT_FALSE(older->showsPocket);
+    EXPECT_EQ(older->PagePanel1->y(), older->contentOrigin().y());
 }
 
 TEST_F(UpdateWindow, EachPageInLightAndDark)
@@ -244,6 +263,11 @@ TEST_F(UpdateWindow, EachPageInLightAndDark)
     Window* window = fw::Window::create<Window>();
     window->resize(600, 400 + window->contentOrigin().y());
     window->progressTitle->setText("Checking for updates...");
+    window->currentUpdate = QJsonObject{{"c", 100}, {"u", "https://example.com/a.pkg"}, {"v", "1.6"}, {"h", "abc"}};
+    Window::setIgnoreUpdateID("abc");
+    window->rebuildOptionsButton();
+    window->updateTitle->setText("1.6 is available for this Mac.");
+    window->updateSubTitle->setText("100 bytes download. Current version is 1.5.");
     window->show();
     for (const char* look : {"light", "dark"}) {
         if (QString(look) == "dark")
@@ -253,7 +277,37 @@ TEST_F(UpdateWindow, EachPageInLightAndDark)
             QApplication::processEvents();
             saveScreenshot(*window, QString("update-page%1-%2.png").arg(page).arg(look));
         }
+        // The options pulled down.
+        window->PagePanel1->setCurrentIndex(2);
+        bool grabbed = false;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                saveScreenshot(*menu, QString("update-options-%1.png").arg(look));
+                grabbed = true;
+                menu->close();
+            }
+        });
+        window->optionsButton->showPopup();
+        EXPECT_TRUE(grabbed);
+        EXPECT_EQ(window->optionsButton->ListIndex(), 0);
     }
+    Window::setIgnoreUpdateID("");
+}
+
+// The rows as a person reads them: "-" for a separator, "[x] " before a checked row, "*"
+// after a row with an image.
+QStringList optionRows(const fw::PopupMenu& popup)
+{
+    QStringList rows;
+    for (int row = 1; row < popup.RowCount(); ++row) {
+        if (popup.itemData(row, Qt::AccessibleDescriptionRole).toString() == "separator") {
+            rows << "-";
+            continue;
+        }
+        const bool checked = popup.itemData(row, Qt::CheckStateRole).toInt() == Qt::Checked;
+        rows << (checked ? "[x] " : "") + popup.itemText(row) + (popup.itemIcon(row).isNull() ? "" : "*");
+    }
+    return rows;
 }
 
 TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
@@ -263,28 +317,48 @@ TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
         const char* name;
         QJsonObject release;
         bool ignored;
+        bool bigSur;
         QStringList rows;
     };
     const QJsonObject withArchive{{"c", 100}, {"u", "https://example.com/a.pkg"}, {"v", "1.6"}, {"h", "abc"}};
     const QJsonObject pageOnly{{"c", 0}, {"u", "https://example.com/"}, {"v", "1.6"}, {"h", "abc"}};
+    const QJsonObject negative{{"c", -5}, {"u", "https://example.com/"}, {"v", "1.6"}, {"h", "abc"}};
     const QJsonObject nothing{{"v", "1.6"}, {"h", "abc"}};
+    // The settings row's image may come from the desktop's icon theme before macOS 11,
+    // so it is left out of the comparison there.
     const Case cases[] = {
-        {"archive", withArchive, false,
-         {"-", "Update Now", "Download this update...", "-", "Ignore Version 1.6", "-", "Settings"}},
-        {"web page only", pageOnly, false, {"-", "Update Now", "-", "Ignore Version 1.6", "-", "Settings"}},
-        {"nothing to fetch", nothing, false, {"-", "Ignore Version 1.6", "-", "Settings"}},
-        {"ignored", nothing, true, {"-", "\u2713 Ignore Version 1.6", "-", "Settings"}},
+        {"archive", withArchive, false, true,
+         {"-", "Update Now*", "Download this update...*", "-", "Ignore Version 1.6*", "-", "Settings*"}},
+        {"archive, before macOS 11", withArchive, false, false,
+         {"-", "Update Now*", "Download this update...*", "-", "Ignore Version 1.6*", "-", "Settings"}},
+        {"web page only", pageOnly, false, true, {"-", "Update Now*", "-", "Ignore Version 1.6*", "-", "Settings*"}},
+        {"negative size", negative, false, true, {"-", "Update Now*", "-", "Ignore Version 1.6*", "-", "Settings*"}},
+        {"nothing to fetch", nothing, false, true, {"-", "Ignore Version 1.6*", "-", "Settings*"}},
+        {"ignored", nothing, true, true, {"-", "[x] Ignore Version 1.6*", "-", "Settings*"}},
+        {"another release ignored", withArchive, false, true,
+         {"-", "Update Now*", "Download this update...*", "-", "Ignore Version 1.6*", "-", "Settings*"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ns::systemVersionFlags().atLeastBigSur = c.bigSur;
         window->currentUpdate = c.release;
-        Window::setIgnoreUpdateID(c.ignored ? "abc" : "");
+        Window::setIgnoreUpdateID(c.ignored ? "abc" : QString(c.name).startsWith("another") ? "def" : "");
+        // A second rebuild replaces the rows rather than adding to them.
         window->rebuildOptionsButton();
-        QStringList rows;
-        for (int row = 1; row < window->optionsButton->RowCount(); ++row)
-            rows << window->optionsButton->itemText(row);
+        window->rebuildOptionsButton();
+        QStringList rows = optionRows(*window->optionsButton);
+        if (!c.bigSur && rows.last() == "Settings*")
+            rows.last() = "Settings";
         EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(window->optionsButton->ListIndex(), 0);
+        EXPECT_TRUE(window->optionsButton->itemText(0).isEmpty());
+        for (int row = 2; row < window->optionsButton->RowCount(); ++row) {
+            const QIcon icon = window->optionsButton->itemIcon(row);
+            if (!icon.isNull())
+                EXPECT_EQ(icon.availableSizes().value(0), QSize(16, 16)) << row;
+        }
     }
+    ns::systemVersionFlags().atLeastBigSur = true;
     Window::setIgnoreUpdateID("");
 
     // With Option held a click on the button switches the window's appearance instead.
