@@ -186,6 +186,7 @@ void KUUpdateEngineV9::optionsButton_Change()
             return;
         setIgnoreUpdateID(currentText("h"));
         setUpdateAvailable(QString());
+        rebuildOptionsButton();
     } else if (fw::eq(tag, QStringLiteral("prefs"))) {
         showPreferences();
     }

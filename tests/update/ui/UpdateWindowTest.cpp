@@ -31,7 +31,11 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardItemModel>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -370,6 +374,286 @@ TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
     QApplication::sendEvent(window->optionsButton, &press);
     Window::optionKeyDown = nullptr;
     EXPECT_NE(KIV::isDark(*window), dark);
+}
+
+void pressKey(QWidget& window, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&window, &press);
+}
+
+// The content height: the window's height below its menu bar.
+int contentHeight(const Window& window)
+{
+    return window.height() - window.contentOrigin().y();
+}
+
+TEST_F(UpdateWindow, ControlArrayMembersKnowTheirIndexAndShareOneHandler)
+{
+    Window* window = fw::Window::create<Window>();
+    struct Case {
+        int index;
+        int page;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 0}}) {
+        SCOPED_TRACE(c.index);
+        Window::checkAgainButton& member = window->checkAgainButtonAt(c.index);
+        EXPECT_EQ(member.Index, c.index);
+        EXPECT_EQ(member.objectName(), "checkAgainButton");
+        EXPECT_EQ(window->PagePanel1->indexOf(member.parentWidget()), c.page);
+        window->PagePanel1->setCurrentIndex(c.page);
+        window->progressMessage->setText("An earlier error");
+        member.click();
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+        EXPECT_EQ(window->progressTitle->text(), "Checking for updates...");
+        EXPECT_TRUE(window->progressMessage->text().isEmpty());
+    }
+    for (const Case c : {Case{0, 1}, Case{1, 3}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(window->backButtonAt(c.index).Index, c.index);
+        EXPECT_EQ(window->PagePanel1->indexOf(window->backButtonAt(c.index).parentWidget()), c.page);
+    }
+    const char* captions[] = {"Check frequency", "Prereleases", "Data last updated", "Next update check"};
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(window->prefsLabelAt(index).Index, index);
+        EXPECT_EQ(window->prefsLabelAt(index).text(), captions[index]);
+    }
+}
+
+TEST_F(UpdateWindow, BackButtonsShowTheirArrowInTheWindowsTextColour)
+{
+    Window* window = fw::Window::create<Window>();
+    const auto arrow = [&](int index) { return window->backButtonAt(index).icon().pixmap(16).toImage(); };
+    // The darkest or lightest drawn pixel: the arrow's colour.
+    const auto inkOf = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    return QColor(image.pixel(x, y)).lightness();
+        return -1;
+    };
+    ASSERT_FALSE(arrow(0).isNull());
+    ASSERT_FALSE(arrow(1).isNull());
+    const int before = inkOf(arrow(0));
+    KIV::toggleTheme(*window);
+    EXPECT_GT(std::abs(inkOf(arrow(0)) - before), 128);
+    EXPECT_EQ(inkOf(arrow(1)), inkOf(arrow(0)));
+}
+
+TEST_F(UpdateWindow, TheLogAndSettingsPagesRememberWhereBackReturns)
+{
+    Window* window = fw::Window::create<Window>();
+    window->show();
+    const auto resizeContentTo = [&](int height) {
+        window->resize(500, height + window->contentOrigin().y());
+        QApplication::processEvents();
+    };
+    const int settingsHeight = window->prefsResetCache->Top() + window->prefsResetCache->Height() + 20;
+
+    // The log grows a window below 500 and leaves a taller one; Back restores the height.
+    struct Case {
+        int height;
+        int logHeight;
+    };
+    for (const Case c : {Case{300, 500}, Case{600, 600}}) {
+        SCOPED_TRACE(c.height);
+        window->PagePanel1->setCurrentIndex(0);
+        resizeContentTo(c.height);
+        pressKey(*window, Qt::Key_L, "l");
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 1);
+        EXPECT_EQ(contentHeight(*window), c.logHeight);
+        EXPECT_TRUE(window->logViewer->toPlainText().contains("Open build date at GMT: "));
+        window->backButtonAt(0).click();
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+        EXPECT_EQ(contentHeight(*window), c.height);
+    }
+
+    // Settings, then the log from the settings page, then Back twice.
+    resizeContentTo(300);
+    window->preferencesButton->click();
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 3);
+    EXPECT_EQ(contentHeight(*window), settingsHeight);
+    pressKey(*window, Qt::Key_L, "L", Qt::ShiftModifier);
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 1);
+    window->backButtonAt(0).click();
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 3);
+    EXPECT_EQ(contentHeight(*window), settingsHeight);
+    window->backButtonAt(1).click();
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 3);
+
+    // "l" on the log page records the log page itself; other keys do nothing.
+    window->showLog();
+    pressKey(*window, Qt::Key_L, "l");
+    pressKey(*window, Qt::Key_X, "x");
+    window->backButtonAt(0).click();
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 1);
+}
+
+TEST_F(UpdateWindow, TheContextualMenuOffersTheLogOnEveryPage)
+{
+    Window* window = fw::Window::create<Window>();
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        window->PagePanel1->setCurrentIndex(page);
+        QMenu menu;
+        ASSERT_TRUE(window->ConstructContextualMenu(menu, 10, 10));
+        ASSERT_EQ(menu.actions().size(), 1);
+        QAction* item = menu.actions().first();
+        EXPECT_EQ(item->text(), "View log...");
+        EXPECT_EQ(item->data().toString(), "log");
+        EXPECT_TRUE(window->ContextualMenuAction(item));
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 1);
+    }
+    QAction other("Other");
+    other.setData("other");
+    EXPECT_FALSE(window->ContextualMenuAction(&other));
+    EXPECT_FALSE(window->ContextualMenuAction(nullptr));
+}
+
+TEST_F(UpdateWindow, ClosingDuringADownloadAsksAndCancelKeepsIt)
+{
+    struct Case {
+        const char* name;
+        bool downloading;
+        std::optional<fw::DialogButton> answer;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no download", false, std::nullopt, true},
+        {"download, Cancel", true, fw::DialogButton::Cancel, false},
+        {"download, Close", true, fw::DialogButton::Action, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<Window> window = fw::Window::create<Window>();
+        window->show();
+        window->isDownloading = c.downloading;
+        const std::size_t asked = dialogs.requests().size();
+        if (c.answer)
+            dialogs.press(*c.answer);
+        EXPECT_EQ(window->close(), c.closes);
+        ASSERT_EQ(dialogs.requests().size(), asked + (c.answer ? 1 : 0));
+        if (c.answer) {
+            EXPECT_EQ(dialogs.last().message, "Are you sure you wish to Close the current download?");
+            EXPECT_TRUE(dialogs.last().explanation.startsWith("You can restart it at any time, by selecting \"Updates\" from the \""));
+            EXPECT_EQ(dialogs.last().actionCaption, "Close");
+        }
+        if (!c.closes) {
+            EXPECT_TRUE(window->isDownloading);
+            window->isDownloading = false;
+            window->close();
+        }
+    }
+}
+
+TEST_F(UpdateWindow, EscapeCancelsADownload)
+{
+    Window* window = fw::Window::create<Window>();
+    window->currentUpdate = QJsonObject{{"c", 100}, {"u", "https://example.com/a.pkg"}, {"v", "1.6"}, {"h", "abc"}};
+    window->PagePanel1->setCurrentIndex(2);
+    window->show();
+    window->buttonUpdateAction->setText(Window::kCaptionCancel());
+    window->buttonUpdateAction->show();
+    window->optionsButton->hide();
+    window->isDownloading = true;
+    pressKey(*window, Qt::Key_Escape, QString(QChar(27)));
+    EXPECT_FALSE(window->isDownloading);
+    EXPECT_FALSE(window->buttonUpdateAction->isVisibleTo(window));
+    EXPECT_TRUE(window->optionsButton->isVisibleTo(window));
+}
+
+TEST_F(UpdateWindow, TheSettingsPageShowsTheStoredChoicesWithoutStoringThem)
+{
+    Window* window = fw::Window::create<Window>();
+    const auto storedKeys = [] { return Window::preferences().keys(); };
+    const QStringList before = storedKeys();
+    window->showPreferences();
+    EXPECT_EQ(window->prefsFrequencyMenu->currentText(), "Weekly");
+    EXPECT_FALSE(window->prefsIncludePrereleases->Value());
+    EXPECT_EQ(storedKeys(), before);
+    fw::Date week;
+    week.setDay(week.Day() + 7);
+    EXPECT_EQ(window->prefsNextCheckDate->text(), week.AbbreviatedDate());
+
+    // The separator is no choice.
+    EXPECT_FALSE(window->prefsFrequencyMenu->RowTag(4).isValid());
+    EXPECT_FALSE(window->prefsFrequencyMenu->model()->flags(window->prefsFrequencyMenu->model()->index(4, 0)) &
+                 Qt::ItemIsEnabled);
+
+    // A stored frequency no row carries leaves the page as it was.
+    Window::setFrequency(9);
+    window->backButtonAt(1).click();
+    window->showPreferences();
+    EXPECT_EQ(window->prefsFrequencyMenu->currentText(), "Weekly");
+    EXPECT_EQ(window->prefsNextCheckDate->text(), week.AbbreviatedDate());
+}
+
+TEST_F(UpdateWindow, TheSettingsPageStoresTheFrequencyAndShowsTheNextCheck)
+{
+    Window* window = fw::Window::create<Window>();
+    window->showPreferences();
+    const auto daysAgo = [](int days) {
+        fw::Date date;
+        date.setDay(date.Day() - days);
+        return date;
+    };
+    fw::Date month;
+    month.setDay(month.Day() + 28);
+    fw::Date week;
+    week.setDay(week.Day() + 7);
+    struct Case {
+        const char* row;
+        std::optional<int> lastCheckDaysAgo;
+        std::int64_t stored;
+        QString next;
+    };
+    const Case cases[] = {
+        {"Every Launch", 3, 3, "Next Launch"},
+        {"Daily", 30, 2, "Tomorrow"},
+        {"Never", 0, 4, "Never"},
+        {"Weekly", 6, 0, "Tomorrow"},
+        {"Weekly", 7, 0, "Today"},
+        {"Weekly", 10, 0, "3 days ago"},
+        {"Weekly", 0, 0, week.AbbreviatedDate()},
+        {"Monthly", std::nullopt, 1, month.AbbreviatedDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1, %2").arg(c.row).arg(c.lastCheckDaysAgo.value_or(-1)).toStdString());
+        QVariantMap preferences = Window::preferences();
+        if (c.lastCheckDaysAgo)
+            preferences["lastUpdateCheck"] = daysAgo(*c.lastCheckDaysAgo).SQLDateTime();
+        else
+            preferences.remove("lastUpdateCheck");
+        Window::setPreferences(preferences);
+        // Choosing the row the menu shows already raises no Change: start from another.
+        window->prefsFrequencyMenu->setListIndex(window->prefsFrequencyMenu->findText(c.row) == 0 ? 1 : 0);
+        window->prefsFrequencyMenu->setListIndex(window->prefsFrequencyMenu->findText(c.row));
+        EXPECT_EQ(Window::preferences().value("frequency").toLongLong(), c.stored);
+        EXPECT_EQ(window->prefsNextCheckDate->text(), c.next);
+    }
+
+    for (const bool include : {true, false}) {
+        window->prefsIncludePrereleases->setValue(include);
+        EXPECT_EQ(Window::preferences().value("showPreleases"), QVariant(include));
+    }
+}
+
+TEST_F(UpdateWindow, IgnoringAVersionThroughTheOptionsChecksItsRow)
+{
+    Window* window = fw::Window::create<Window>();
+    window->currentUpdate = QJsonObject{{"v", "1.6"}, {"h", "abc"}, {"b", "2099-01-01 00:00:00"}};
+    window->rebuildOptionsButton();
+    const auto ignoreRow = [&] {
+        return optionRows(*window->optionsButton).filter("Ignore Version 1.6").value(0);
+    };
+    dialogs.press(fw::DialogButton::Action);
+    ASSERT_TRUE(chooseOption(*window, "ignore"));
+    EXPECT_EQ(dialogs.last().message, "Are you sure you want to ignore this version?");
+    EXPECT_EQ(Window::ignoreUpdateID(), "abc");
+    EXPECT_TRUE(ignoreRow().startsWith("[x] "));
+    ASSERT_TRUE(chooseOption(*window, "ignore"));
+    EXPECT_TRUE(Window::ignoreUpdateID().isEmpty());
+    EXPECT_FALSE(ignoreRow().startsWith("[x] "));
 }
 
 }
