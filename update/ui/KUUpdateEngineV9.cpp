@@ -20,6 +20,7 @@
 #include "kit/ui/MainMenuBar.h"
 #include "platform/SystemInfo.h"
 #include "bridge/AppKitImages.h"
+#include "controls/dressing/ProgressWheel.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsAppKit.h"
 #include "kit/KIVDialogs.h"
@@ -310,7 +311,7 @@ void KUUpdateEngineV9::updateLayout()
         wheelLeft = 20;
     else if (busy)
         wheelLeft = int(panelLeft + (panelWidth - (wheelWidth + 12 + progressTitle->Width())) / 2.0);
-    ProgressWheel1->move(wheelLeft, ProgressWheel1->y());
+    ProgressWheel1->setLeft(wheelLeft);
     progressTitle->setLeft(wheelLeft + wheelWidth + 12);
     if (busy) {
         progressTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -327,8 +328,8 @@ void KUUpdateEngineV9::updateLayout()
             progressMessage->setWidth(progressTitle->Width());
         }
     }
-    alertIcon->setLeft(ProgressWheel1->x());
-    alertIcon->setTop(ProgressWheel1->y());
+    alertIcon->setLeft(ProgressWheel1->Left());
+    alertIcon->setTop(ProgressWheel1->Top());
 
     // Page 3: captions and controls centred as one block, the buttons centred below.
     const int total = mprefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();

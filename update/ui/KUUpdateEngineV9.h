@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class ProgressWheel;
 class QAction;
 class QMenu;
 class QProgressBar;
@@ -86,7 +87,7 @@ public:
     QStackedWidget* PagePanel1 = nullptr;
     fw::TextArea* logViewer = nullptr;
     fw::Label* progressTitle = nullptr;
-    QWidget* ProgressWheel1 = nullptr;
+    ProgressWheel* ProgressWheel1 = nullptr;
     fw::ImageWell* alertIcon = nullptr;
     fw::Label* progressMessage = nullptr;
     fw::PushButton* productPageButton = nullptr;

@@ -20,6 +20,7 @@
 #include "kit/ui/KIVAppearance.h"
 
 #include "bridge/AppKitImages.h"
+#include "controls/dressing/ProgressWheel.h"
 #include "kit/ui/KIVControls.h"
 
 #include <QContextMenuEvent>
@@ -197,12 +198,7 @@ void KUUpdateEngineV9::createControls()
     progressTitle->setFont(titleFont);
     progressTitle->setText(QStringLiteral("Untitled"));
 
-    auto* wheel = new QProgressBar(page[0]);
-    wheel->setObjectName(QStringLiteral("ProgressWheel1"));
-    wheel->setRange(0, 0);
-    wheel->setTextVisible(false);
-    wheel->setGeometry(20, 30, 32, 12);
-    ProgressWheel1 = wheel;
+    ProgressWheel1 = placed<ProgressWheel>(page[0], "ProgressWheel1", 20, 20, 32, 32);
 
     alertIcon = placed<fw::ImageWell>(page[0], "alertIcon", 20, 64, 32, 32);
     alertIcon->hide();
@@ -543,7 +539,7 @@ void KUUpdateEngineV9::changeInformation_scrolled(bool scrolled)
 void KUUpdateEngineV9::placeNotesShadow()
 {
     // The band starts one point above the notes, as the top line of the shadow does.
-    notesShadow->setGeometry(0, changeInformation->Top() - 1, PagePanel1->width(), 3);
+    notesShadow->setGeometry(0, changeInformation->geometry().top() - 1, PagePanel1->width(), 3);
     notesShadow->setVisible(showsPocket);
     notesShadow->raise();
 }

@@ -10,6 +10,7 @@
 #include "bridge/AppKitImages.h"
 #include "bridge/nsSystem.h"
 #include "fw/ui/CheckBox.h"
+#include "controls/dressing/ProgressWheel.h"
 #include "fw/ui/ImageWell.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PopupMenu.h"
@@ -246,7 +247,7 @@ TEST_F(UpdateWindow, ScrolledReleaseNotesGetTheirShadow)
         EXPECT_EQ(window->showsPocket, shadow);
         EXPECT_EQ(window->notesShadow->isVisible(), shadow);
     }
-    EXPECT_EQ(window->notesShadow->geometry().top(), window->changeInformation->Top() - 1);
+    EXPECT_EQ(window->notesShadow->geometry().top(), window->changeInformation->geometry().top() - 1);
     EXPECT_EQ(window->PagePanel1->y(), window->contentOrigin().y() - 10);
     EXPECT_EQ(window->PagePanel1->height(), window->height() - window->contentOrigin().y() + 10);
 
