@@ -20,6 +20,7 @@
 #include "kit/ui/MainMenuBar.h"
 #include "platform/SystemInfo.h"
 #include "bridge/AppKitImages.h"
+#include "bridge/macOSSystem.h"
 #include "controls/dressing/ProgressWheel.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsAppKit.h"
@@ -188,7 +189,9 @@ void KUUpdateEngineV9::Open()
     addToLog(QStringLiteral("KUUpdateEngineV9.Open build date at GMT: ") + built.SQLDateTime());
     buildDateTotalSeconds = built.TotalSeconds();
     systemOperatingVersion = makeOperatingSystemVersion(platform::systemInfo().productVersion);
-    systemCPUArchitecture = KIV::infoArchitecture(kit::application(), false).remove(QStringLiteral("*t"));
+    // The Mac's own processor, not the one this build was made for: a translated build
+    // is offered the Mac's native release first.
+    systemCPUArchitecture = macOSSystem::architectureShortName(macOSSystem::systemCPUArchitecture());
     appBundleIdentifier = KIV::infoBundleIdentifier(kit::application());
     updateFileURL = updateFileURLDefault;
     setWindowTitle(KIV::infoLocalizedAppName(kit::application()) + QStringLiteral(" Updates"));

@@ -657,4 +657,20 @@ TEST_F(UpdateWindow, IgnoringAVersionThroughTheOptionsChecksItsRow)
     EXPECT_FALSE(ignoreRow().startsWith("[x] "));
 }
 
+TEST_F(UpdateWindow, OpeningTakesTheMacsValuesAndItsOwnFeedAddress)
+{
+    Window::updateLog.clear();
+    Window* window = fw::Window::create<Window>();
+    Window::updateFileURLDefault = "https://example.com/other.kuuf";
+    // The default simulated Mac has an Apple processor, whatever this build was made for.
+    EXPECT_EQ(window->systemCPUArchitecture, "arm64");
+    EXPECT_EQ(window->appBundleIdentifier, "com.kelvane.nocturo");
+    EXPECT_EQ(window->updateFileURL, server.url("/nocturo/nocturo1x.kuuf"));
+    EXPECT_TRUE(window->windowTitle().endsWith(" Updates"));
+    EXPECT_EQ(contentHeight(*window), 200);
+    EXPECT_EQ(window->width(), 500);
+    ASSERT_EQ(Window::updateLog.size(), 1);
+    EXPECT_TRUE(Window::updateLog.first().contains("  Open build date at GMT: "));
+}
+
 }
