@@ -198,7 +198,7 @@ private:
     std::array<prefsLabel*, 4> mprefsLabel{};
     std::optional<QFileInfo> mdownloadedFile;
     int lastViewedPanel = 0;
-    int lastWindowHeight = 200;
+    int lastWindowHeight = 0;
     bool updating = false;
     std::uint64_t downloadProgressLastValue = 0;
     std::uint64_t downloadProgressCurrentValue = 0;

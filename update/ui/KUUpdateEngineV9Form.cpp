@@ -24,6 +24,8 @@
 #include "kit/ui/KIVControls.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QMenu>
@@ -122,6 +124,26 @@ public:
         }
         if (const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height()))))
             setListIndex(chosen->data().toInt());
+    }
+
+protected:
+    // A pull-down acts only on a row chosen from its menu: the wheel and the arrow keys
+    // that step a pop-up's selection must not run an option unseen.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            showPopup();
+            break;
+        default:
+            event->ignore();
+        }
     }
 
 private:

@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QMenu>
 #include <QPointer>
@@ -58,6 +59,12 @@ void saveScreenshot(QWidget& window, const QString& name)
     const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(window.grab().save(folder + "/" + name));
+}
+
+void pressKey(QWidget& window, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&window, &press);
 }
 
 bool chooseOption(Window& window, const QString& tag)
@@ -366,6 +373,20 @@ TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
     ns::systemVersionFlags().atLeastBigSur = true;
     Window::setIgnoreUpdateID("");
 
+    // Neither the wheel nor typing over the button chooses a row.
+    window->currentUpdate = withArchive;
+    window->rebuildOptionsButton();
+    window->show();
+    int changes = 0;
+    window->optionsButton->ChangeHandler = [&] { ++changes; };
+    QWheelEvent wheel(QPointF(5, 5), window->optionsButton->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->optionsButton, &wheel);
+    pressKey(*window->optionsButton, Qt::Key_U, "u");
+    pressKey(*window->optionsButton, Qt::Key_End, QString());
+    EXPECT_EQ(window->optionsButton->ListIndex(), 0);
+    EXPECT_EQ(changes, 0);
+
     // With Option held a click on the button switches the window's appearance instead.
     window->show();
     const bool dark = KIV::isDark(*window);
@@ -375,12 +396,6 @@ TEST_F(UpdateWindow, TheOptionsOfferWhatTheReleaseAllows)
     QApplication::sendEvent(window->optionsButton, &press);
     Window::optionKeyDown = nullptr;
     EXPECT_NE(KIV::isDark(*window), dark);
-}
-
-void pressKey(QWidget& window, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(&window, &press);
 }
 
 // The content height: the window's height below its menu bar.
