@@ -35,6 +35,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QTimer>
+#include <QDesktopServices>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -688,4 +690,51 @@ TEST_F(UpdateWindow, OpeningTakesTheMacsValuesAndItsOwnFeedAddress)
     EXPECT_TRUE(Window::updateLog.first().contains("  Open build date at GMT: "));
 }
 
+// Records the web pages handed to the desktop.
+class updateWebPageRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    updateWebPageRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~updateWebPageRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QStringList pages;
+
+public slots:
+    void open(const QUrl& url) { pages << url.toString(); }
+};
+
+TEST_F(UpdateWindow, ProductPageOpensTheProductPageOrElseThePublishersSite)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"both", "<key>KLVBProductURL</key><string>https://example.com/nocturo</string>"
+                 "<key>KLVBPublisherURL</key><string>https://example.com</string>",
+         {"https://example.com/nocturo"}},
+        {"publisher only", "<key>KLVBPublisherURL</key><string>https://example.com</string>", {"https://example.com"}},
+        {"neither", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        QDir().mkpath(root.filePath("share/nocturo"));
+        QFile info(root.filePath("share/nocturo/Info.plist"));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") + c.keys +
+                   "</dict></plist>\n");
+        info.close();
+        ns::Bundle::setMainBundleRoot(root.path());
+        updateWebPageRecorder recorder;
+        Window* window = fw::Window::create<Window>();
+        window->productPageButton->click();
+        EXPECT_EQ(recorder.pages, c.pages);
+        window->close();
+    }
 }
+
+}
+
+#include "UpdateWindowTest.moc"
