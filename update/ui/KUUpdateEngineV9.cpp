@@ -20,12 +20,16 @@
 #include "kit/ui/MainMenuBar.h"
 #include "platform/SystemInfo.h"
 #include "bridge/AppKitImages.h"
+#include "bridge/macOSSystem.h"
+#include "controls/dressing/ProgressWheel.h"
 #include "bridge/messaging/klNotificationCenter.h"
 #include "bridge/nsAppKit.h"
 #include "kit/KIVDialogs.h"
 #include "kit/KIVDurations.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QDir>
 #include <QProgressBar>
 #include <QScreen>
@@ -46,7 +50,7 @@ KUUpdateEngineV9::KUUpdateEngineV9()
     setMenuBar(&MainMenuBar::instance());
     setWindowTitle(QStringLiteral("Untitled"));
     resize(600, 400 + contentOrigin().y());
-    setMinimumSize(400, 200);
+    setMinimumSize(400, 200 + contentOrigin().y());
     setMaximumSize(32000, 32000);
     createControls();
 }
@@ -185,10 +189,26 @@ void KUUpdateEngineV9::Open()
     addToLog(QStringLiteral("KUUpdateEngineV9.Open build date at GMT: ") + built.SQLDateTime());
     buildDateTotalSeconds = built.TotalSeconds();
     systemOperatingVersion = makeOperatingSystemVersion(platform::systemInfo().productVersion);
-    systemCPUArchitecture = KIV::infoArchitecture(kit::application(), false).remove(QStringLiteral("*t"));
+    // The Mac's own processor, not the one this build was made for: a translated build
+    // is offered the Mac's native release first.
+    systemCPUArchitecture = macOSSystem::architectureShortName(macOSSystem::systemCPUArchitecture());
     appBundleIdentifier = KIV::infoBundleIdentifier(kit::application());
     updateFileURL = updateFileURLDefault;
     setWindowTitle(KIV::infoLocalizedAppName(kit::application()) + QStringLiteral(" Updates"));
+    if (KIV::operatingSystemisAtLeastBigSur) {
+        // The look of macOS 11: the pages on the content background, moved up by 10 points
+        // (the menu bar stays above them), the release notes without a frame, and the
+        // notes' scrolling followed for their shadow.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+        pagePanelShift = 10;
+        placePagePanel();
+        if (auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->raise();
+        changeInformation->setFrameShape(QFrame::NoFrame);
+        connect(changeInformation->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this](int value) { changeInformation_scrolled(value != 0); });
+    }
 }
 
 bool KUUpdateEngineV9::CancelClose(bool)
@@ -216,6 +236,12 @@ bool KUUpdateEngineV9::KeyDown(const QString& key)
         showLog();
         return true;
     }
+    // Escape presses the cancel button, as it does in a dialog.
+    if (key == QChar(27) && buttonUpdateAction->isVisibleTo(this) && buttonUpdateAction->isEnabled() &&
+        fw::eq(buttonUpdateAction->text(), kCaptionCancel())) {
+        buttonUpdateAction->click();
+        return true;
+    }
     return false;
 }
 
@@ -228,9 +254,15 @@ void KUUpdateEngineV9::resizeEvent(QResizeEvent* event)
 {
     // The page panel fills the content area at every size, also the sizes a hidden window
     // is given, which raise no Resized.
-    if (PagePanel1)
-        PagePanel1->setGeometry(QRect(contentOrigin(), QSize(width(), height() - contentOrigin().y())));
+    placePagePanel();
     fw::Window::resizeEvent(event);
+}
+
+void KUUpdateEngineV9::placePagePanel()
+{
+    if (PagePanel1)
+        PagePanel1->setGeometry(contentOrigin().x(), contentOrigin().y() - pagePanelShift, width(),
+                                height() - contentOrigin().y() + pagePanelShift);
 }
 
 void KUUpdateEngineV9::resizeContent(int contentWidth, int contentHeight)
@@ -258,7 +290,7 @@ void KUUpdateEngineV9::updateProgress()
     fitTitle();
     ProgressWheel1->show();
     alertIcon->hide();
-    checkAgainButton[1]->hide();
+    mcheckAgainButton[1]->hide();
     productPageButton->hide();
     preferencesButton->hide();
     PagePanel1->setCurrentIndex(0);
@@ -282,7 +314,7 @@ void KUUpdateEngineV9::updateLayout()
         wheelLeft = 20;
     else if (busy)
         wheelLeft = int(panelLeft + (panelWidth - (wheelWidth + 12 + progressTitle->Width())) / 2.0);
-    ProgressWheel1->move(wheelLeft, ProgressWheel1->y());
+    ProgressWheel1->setLeft(wheelLeft);
     progressTitle->setLeft(wheelLeft + wheelWidth + 12);
     if (busy) {
         progressTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -299,20 +331,20 @@ void KUUpdateEngineV9::updateLayout()
             progressMessage->setWidth(progressTitle->Width());
         }
     }
-    alertIcon->setLeft(ProgressWheel1->x());
-    alertIcon->setTop(ProgressWheel1->y());
+    alertIcon->setLeft(ProgressWheel1->Left());
+    alertIcon->setTop(ProgressWheel1->Top());
 
     // Page 3: captions and controls centred as one block, the buttons centred below.
-    const int total = prefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();
-    prefsLabel[0]->setLeft(int(panelLeft + (panelWidth - total) / 2.0));
+    const int total = mprefsLabel[0]->Width() + 12 + prefsFrequencyMenu->Width();
+    mprefsLabel[0]->setLeft(int(panelLeft + (panelWidth - total) / 2.0));
     for (int index = 1; index < 4; ++index)
-        prefsLabel[size_t(index)]->setLeft(prefsLabel[0]->Left());
-    prefsFrequencyMenu->setLeft(prefsLabel[0]->Left() + prefsLabel[0]->Width() + 12);
+        mprefsLabel[size_t(index)]->setLeft(mprefsLabel[0]->Left());
+    prefsFrequencyMenu->setLeft(mprefsLabel[0]->Left() + mprefsLabel[0]->Width() + 12);
     prefsIncludePrereleases->setLeft(prefsFrequencyMenu->Left());
     PrefsLastDataUpdate->setLeft(prefsFrequencyMenu->Left());
     prefsNextCheckDate->setLeft(prefsFrequencyMenu->Left());
-    checkAgainButton[0]->setLeft(int(panelLeft + (panelWidth - checkAgainButton[0]->Width()) / 2.0));
-    prefsResetCache->setLeft(checkAgainButton[0]->Left());
+    mcheckAgainButton[0]->setLeft(int(panelLeft + (panelWidth - mcheckAgainButton[0]->Width()) / 2.0));
+    prefsResetCache->setLeft(mcheckAgainButton[0]->Left());
     if (notesShadow)
         placeNotesShadow();
 }
@@ -328,7 +360,7 @@ void KUUpdateEngineV9::displayError(const QString& title, const QString& message
     progressMessage->setHeight(progressMessage->heightForWidth(progressMessage->width()) + 4);
     progressMessage->show();
     updateLayout();
-    checkAgainButton[1]->show();
+    mcheckAgainButton[1]->show();
     productPageButton->show();
     preferencesButton->show();
     PagePanel1->setCurrentIndex(0);
@@ -402,7 +434,7 @@ void KUUpdateEngineV9::processUpdateData()
         fitTitle();
         progressMessage->setText(QString());
         updateProgress();
-        checkAgainButton[1]->show();
+        mcheckAgainButton[1]->show();
         productPageButton->show();
         preferencesButton->show();
         ProgressWheel1->hide();

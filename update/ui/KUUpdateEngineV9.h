@@ -4,6 +4,8 @@
 // the one window that runs a check, shows the release it found, downloads the archive
 // and hands it to the Installer.
 #include "fw/Timer.h"
+#include "fw/ui/Label.h"
+#include "fw/ui/PushButton.h"
 #include "fw/ui/Window.h"
 #include "update/ArchiveDownload.h"
 #include "update/KUUpdateEngineV9Settings.h"
@@ -17,21 +19,40 @@
 #include <functional>
 #include <optional>
 
+class ProgressWheel;
+class QAction;
+class QMenu;
 class QProgressBar;
 class QStackedWidget;
 namespace fw {
 class CheckBox;
 class ImageWell;
-class Label;
 class MenuItem;
 class PopupMenu;
-class PushButton;
 class TextArea;
 }
 
 class KUUpdateEngineV9 : public fw::Window, public KUUpdateEngineV9Settings {
     Q_OBJECT
 public:
+    // The control arrays: each member knows its index, and one handler of the window
+    // serves every member of its array.
+    class checkAgainButton : public fw::PushButton {
+    public:
+        checkAgainButton(QWidget* parent, int index) : fw::PushButton(parent), Index(index) {}
+        const int Index;
+    };
+    class backButton : public fw::PushButton {
+    public:
+        backButton(QWidget* parent, int index) : fw::PushButton(parent), Index(index) {}
+        const int Index;
+    };
+    class prefsLabel : public fw::Label {
+    public:
+        prefsLabel(QWidget* parent, int index) : fw::Label(parent), Index(index) {}
+        const int Index;
+    };
+
     KUUpdateEngineV9();
     ~KUUpdateEngineV9() override;
 
@@ -66,19 +87,16 @@ public:
     QStackedWidget* PagePanel1 = nullptr;
     fw::TextArea* logViewer = nullptr;
     fw::Label* progressTitle = nullptr;
-    QWidget* ProgressWheel1 = nullptr;
+    ProgressWheel* ProgressWheel1 = nullptr;
     fw::ImageWell* alertIcon = nullptr;
     fw::Label* progressMessage = nullptr;
-    std::array<fw::PushButton*, 2> checkAgainButton{};
     fw::PushButton* productPageButton = nullptr;
     fw::ImageWell* appIcon = nullptr;
     fw::Label* updateTitle = nullptr;
     fw::PopupMenu* optionsButton = nullptr;
     fw::Label* updateSubTitle = nullptr;
     fw::TextArea* changeInformation = nullptr;
-    std::array<fw::PushButton*, 2> backButton{};
     fw::PushButton* preferencesButton = nullptr;
-    std::array<fw::Label*, 4> prefsLabel{};
     fw::PopupMenu* prefsFrequencyMenu = nullptr;
     fw::CheckBox* prefsIncludePrereleases = nullptr;
     QProgressBar* downloadProgress = nullptr;
@@ -93,7 +111,21 @@ public:
     fw::Timer safeQuit;
     fw::Timer safeClose;
 
+    // Member 0 on the settings page, 1 on the checking page.
+    checkAgainButton& checkAgainButtonAt(int index) const { return *mcheckAgainButton.at(std::size_t(index)); }
+    // Member 0 on the log page, 1 on the settings page.
+    backButton& backButtonAt(int index) const { return *mbackButton.at(std::size_t(index)); }
+    // The settings page's captions, top to bottom.
+    prefsLabel& prefsLabelAt(int index) const { return *mprefsLabel.at(std::size_t(index)); }
+
     // Handlers the form attaches; public so tests can drive them.
+    void checkAgainButton_Action(checkAgainButton& sender);
+    void backButton_Action(backButton& sender);
+    void backButton_Open(backButton& sender);
+    void productPageButton_Action();
+    void prefsFrequencyMenu_Open();
+    void prefsFrequencyMenu_Change();
+    void prefsIncludePrereleases_Action();
     void optionsButton_Change();
     void buttonUpdateAction_Action();
     void prefsResetCache_Action();
@@ -108,6 +140,10 @@ public:
     // What quitting the application means; tests replace it.
     static inline std::function<void()> quitApplication;
 
+    // The window's contextual menu: "View log..." on every page.
+    bool ConstructContextualMenu(QMenu& base, int x, int y);
+    bool ContextualMenuAction(QAction* item);
+
 protected:
     void Open() override;
     bool CancelClose(bool appQuitting) override;
@@ -116,11 +152,15 @@ protected:
     void AddMenuHandlers() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
     // Gives the content area (below the menu bar) that size; 0 keeps a dimension.
     void resizeContent(int contentWidth, int contentHeight);
+    // The page panel fills the content area, moved up by pagePanelShift.
+    void placePagePanel();
     void updateProgress();
     void updateLayout();
     void fitTitle();
@@ -138,14 +178,27 @@ private:
     QString currentText(const char* key) const;
     std::int64_t currentInteger(const char* key) const;
     void PagePanel1_Change();
-    void backButton_Action();
-    void prefsFrequencyMenu_Change();
     void changeInformation_scrolled(bool scrolled);
     void placeNotesShadow();
 
+    // Images drawn in the text colour follow the window's appearance.
+    void applyTemplateImages();
+    void optionsButton_Open();
+    // Adds a row; "-" adds a separator.
+    static void addMenuRow(fw::PopupMenu& popup, const QString& text, const QVariant& tag = {});
+    // Where a row of the options button keeps its image before it is drawn in the colours
+    // of the window's appearance.
+    static constexpr int kSourceImageRole = Qt::UserRole + 1;
+    int pagePanelShift = 0;
+    QImage goLeftImage;
+    QImage optionsFaceImage;
+
+    std::array<checkAgainButton*, 2> mcheckAgainButton{};
+    std::array<backButton*, 2> mbackButton{};
+    std::array<prefsLabel*, 4> mprefsLabel{};
     std::optional<QFileInfo> mdownloadedFile;
     int lastViewedPanel = 0;
-    int lastWindowHeight = 200;
+    int lastWindowHeight = 0;
     bool updating = false;
     std::uint64_t downloadProgressLastValue = 0;
     std::uint64_t downloadProgressCurrentValue = 0;

@@ -14,6 +14,8 @@
 #include "kit/KIVFileOperations.h"
 #include "kit/KIVInfo.h"
 #include "kit/KIVTypeIdentifiers.h"
+#include "kit/KIVSystem.h"
+#include "bridge/AppKitImages.h"
 #include "kit/ui/KIVWindowHelpers.h"
 #include "update/InstallHandover.h"
 #include "update/ReleaseNotes.h"
@@ -32,17 +34,57 @@ void KUUpdateEngineV9::renderNotes(const QString& notes)
                        palette().color(QPalette::Mid));
 }
 
+namespace {
+
+// The image of each options row: the system symbol from macOS 11 on, the named image
+// before. Where the desktop has no stand-in for a symbol, our own drawing of it (shipped
+// among the resources as "<symbol>Template") takes its place.
+struct updateOptionRowImage {
+    const char* tag;
+    const char* symbol;
+    const char* named;
+};
+constexpr updateOptionRowImage kUpdateOptionRowImages[] = {
+    {"now", "arrow.triangle.2.circlepath", "NSSynchronize"},
+    {"download", "square.and.arrow.down", "NSTransferDownload"},
+    {"moveUpdateFile", "folder", "NSToolbarFolderMoveTo"},
+    // The menu's semibold weight is drawn into our eye.
+    {"ignore", "eye.slash", "NSCircleDelete"},
+    {"prefs", "gearshape", "NSImageNamePreferencesGeneral"},
+};
+
+ns::Ref<ns::Image> updateOptionImageFor(const QString& tag, bool atLeastBigSur)
+{
+    for (const updateOptionRowImage& row : kUpdateOptionRowImages) {
+        if (tag != QLatin1String(row.tag))
+            continue;
+        ns::Ref<ns::Image> image;
+        if (atLeastBigSur) {
+            image = AppKit::systemSymbol(QLatin1String(row.symbol));
+            if (!image)
+                image = AppKit::NSImage_withName(QLatin1String(row.symbol) + QStringLiteral("Template"));
+        } else {
+            image = AppKit::NSImage_withName(QLatin1String(row.named));
+        }
+        return image ? AppKit::NSImage_scaleAndPadToSize(image.get(), 16, 16) : nullptr;
+    }
+    return nullptr;
+}
+
+}
+
 void KUUpdateEngineV9::rebuildOptionsButton()
 {
     const QSignalBlocker quiet(optionsButton);
     optionsButton->clear();
-    optionsButton->AddRow(QStringLiteral("\u2699"), QString());
-    optionsButton->AddRow(QStringLiteral("-"));
+    optionsButton->AddRow(QString());
+    optionsButton->setItemData(0, optionsFaceImage, kSourceImageRole);
+    addMenuRow(*optionsButton, QStringLiteral("-"));
     const std::int64_t size = currentInteger("c");
     if (size <= 0) {
         if (!currentText("u").isEmpty()) {
             optionsButton->AddRow(QStringLiteral("Update Now"), QStringLiteral("now"));
-            optionsButton->AddRow(QStringLiteral("-"));
+            addMenuRow(*optionsButton, QStringLiteral("-"));
         }
     } else {
         optionsButton->AddRow(QStringLiteral("Update Now"), QStringLiteral("now"));
@@ -50,14 +92,20 @@ void KUUpdateEngineV9::rebuildOptionsButton()
             optionsButton->AddRow(QStringLiteral("Save this update..."), QStringLiteral("moveUpdateFile"));
         else
             optionsButton->AddRow(QStringLiteral("Download this update..."), QStringLiteral("download"));
-        optionsButton->AddRow(QStringLiteral("-"));
+        addMenuRow(*optionsButton, QStringLiteral("-"));
     }
+    optionsButton->AddRow(QStringLiteral("Ignore Version ") + currentText("v"), QStringLiteral("ignore"));
     const bool ignored = fw::eq(ignoreUpdateID(), currentText("h"));
-    optionsButton->AddRow((ignored ? QStringLiteral("\u2713 ") : QString()) + QStringLiteral("Ignore Version ") +
-                              currentText("v"),
-                          QStringLiteral("ignore"));
-    optionsButton->AddRow(QStringLiteral("-"));
+    optionsButton->setItemData(optionsButton->RowCount() - 1, ignored ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    addMenuRow(*optionsButton, QStringLiteral("-"));
     optionsButton->AddRow(QStringLiteral("Settings"), QStringLiteral("prefs"));
+
+    const bool atLeastBigSur = KIV::operatingSystemisAtLeastBigSur;
+    for (int row = 2; row < optionsButton->RowCount(); ++row) {
+        if (const ns::Ref<ns::Image> image = updateOptionImageFor(optionsButton->RowTag(row).toString(), atLeastBigSur))
+            optionsButton->setItemData(row, image->image(), kSourceImageRole);
+    }
+    applyTemplateImages();
     optionsButton->setListIndex(0);
 }
 
@@ -138,6 +186,7 @@ void KUUpdateEngineV9::optionsButton_Change()
             return;
         setIgnoreUpdateID(currentText("h"));
         setUpdateAvailable(QString());
+        rebuildOptionsButton();
     } else if (fw::eq(tag, QStringLiteral("prefs"))) {
         showPreferences();
     }
