@@ -11,6 +11,7 @@
 #include "fw/ui/ScriptedDialogs.h"
 #include "history/calendar/calendarSystemColors.h"
 #include "kit/ui/KIVAppearance.h"
+#include "kit/ui/MainMenuBar.h"
 #include "support/StandardDefaultsScope.h"
 #include "support/TempHome.h"
 
@@ -92,6 +93,8 @@ TEST_F(WelcomeWindow, NextAndPrevWalkThePagesAndLoadEachScreenshotOnArrival)
         EXPECT_TRUE(window->askToSkip);
         EXPECT_EQ(window->introTitle().text(), splashScreen::kCaptionTitle());
         EXPECT_EQ(window->introTitle().text(), "Welcome to Nocturo");
+        EXPECT_EQ(MainMenuBar::instance().Child(QStringLiteral("ViewShowWelcomescreen"))->Text(),
+                  splashScreen::kCaptionTitle());
 
         for (int page = 1; page < splashScreen::kPageCount; ++page) {
             SCOPED_TRACE(page);
