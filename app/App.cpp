@@ -6,6 +6,7 @@
 #include "history/rows/wakeReasonNaming.h"
 #include "history/window/sleepHistoryViewer.h"
 #include "history/viewoptions/viewOptions.h"
+#include "about/KLLargeAboutBox.h"
 #include "bridge/Foundation.h"
 #include "controls/integration/HostCanvasDelegates.h"
 #include "controls/integration/HostListBoxHacker.h"
@@ -143,8 +144,7 @@ void App::Open()
     });
     step(QStringLiteral("fullScreenAndAbout"), [&bar] {
         KIV::makeFullScreenMenuItem(*bar.Child(QStringLiteral("ViewEnterFullScreen")));
-        bar.Child(QStringLiteral("HelpAboutAppName"))
-            ->setText(QStringLiteral("About ") + KIV::infoLocalizedAppName(kit::application()));
+        KLLargeAboutBox::setMenuItem(bar.Child(QStringLiteral("HelpAboutAppName")));
     });
     step(QStringLiteral("experimentalFeatures"), [this] {
         experimentalFeatures_ = fw::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("enableExperimentalFeatures"));

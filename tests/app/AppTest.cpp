@@ -1,6 +1,7 @@
 // The application object in-process on a fake Mac: start-up order, the banner click, the
 // badge and the alert sound, documents, the menu commands it serves, and quitting.
 #include "app/App.h"
+#include "about/KLLargeAboutBox.h"
 #include "reports/ui/reportViewer.h"
 #include "tracking/eventReport.h"
 #include "history/window/sleepHistoryViewer.h"
@@ -13,6 +14,7 @@
 #include "controls/integration/KLWindowRestoration.h"
 #include "kit/KIVDialogs.h"
 #include "kit/KIVFolders.h"
+#include "kit/KIVInfo.h"
 #include "kit/ui/KIVDialogHost.h"
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
@@ -328,6 +330,27 @@ TEST_F(AppTest, PreferencesOpensOneWindowHoweverOftenItIsChosen)
         windows += qobject_cast<preferencesWindow*>(window) != nullptr;
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(preferencesWindow::isOpen);
+}
+
+TEST_F(AppTest, TheAboutItemNamesTheApplicationAndShowsOneAboutWindow)
+{
+    start();
+    MainMenuBar& bar = MainMenuBar::instance();
+    fw::MenuItem* item = bar.Child(QStringLiteral("HelpAboutAppName"));
+    EXPECT_EQ(KLLargeAboutBox::menuItem(), item);
+    EXPECT_EQ(item->Text(), QStringLiteral("About ") + KIV::infoLocalizedAppName(kit::application()));
+    bar.enableMenuItems();
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("HelpAboutAppName")));
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("HelpAboutAppName")));
+    QList<KLLargeAboutBox*> windows;
+    for (fw::Window* window : fw::Window::openWindows())
+        if (auto* about = qobject_cast<KLLargeAboutBox*>(window))
+            windows << about;
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.first()->isVisible());
+    // Hidden, it closes at once, without its fade.
+    windows.first()->hide();
 }
 
 TEST_F(AppTest, TheToolbarOpensTheSettingsEditorAndTheSleepCheckAsSheetsOfTheMainWindow)
