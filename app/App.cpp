@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "about/splashScreen.h"
+
 #include "reports/ui/reportViewer.h"
 #include "history/rows/wakeReasonNaming.h"
 #include "history/window/sleepHistoryViewer.h"
@@ -315,6 +317,20 @@ bool App::showSettingsEditor(fw::Window& parent)
 bool App::showSleepCheck(fw::Window& parent)
 {
     fw::Window::create<sleepCheckWindow13>()->ShowWithin(parent);
+    return true;
+}
+
+bool App::showWelcomeWindow(fw::Window& parent)
+{
+    fw::Window::create<splashScreen>()->ShowWithin(parent);
+    return true;
+}
+
+bool App::showSkippableWelcomeWindow(fw::Window& parent)
+{
+    splashScreen* window = fw::Window::create<splashScreen>();
+    window->askToSkip = false;
+    window->ShowWithin(parent);
     return true;
 }
 

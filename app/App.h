@@ -91,6 +91,10 @@ public:
     bool showSettingsEditor(fw::Window& parent) override;
     bool showSleepCheck(fw::Window& parent) override;
     bool showViewOptions(fw::Window& sender) override;
+    // A new welcome window as a sheet of the history window: on the first run it asks
+    // before skipping, from the Help menu it does not.
+    bool showWelcomeWindow(fw::Window& parent) override;
+    bool showSkippableWelcomeWindow(fw::Window& parent) override;
     // The event report viewer of a record: the open one brought to the front, or a new one.
     bool showOpenReportViewer(qint64 rowID) override;
     void showReportViewer(const std::shared_ptr<eventReport>& report) override;

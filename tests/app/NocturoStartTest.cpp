@@ -1,8 +1,10 @@
+#include "about/splashScreen.h"
 #include "bridge/nsSystem.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Window.h"
 #include "fw/Database.h"
 #include "fw/UserDefaults.h"
+#include "history/window/historyApplication.h"
 #include "kit/KIVFolders.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
@@ -39,10 +41,21 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     EXPECT_EQ(QCoreApplication::organizationDomain(), QStringLiteral("kelvane.com"));
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("com.kelvane.nocturo"));
 
+    // The main window, and on this first run the welcome window as its sheet.
     const QList<fw::Window*> windows = fw::Window::openWindows();
-    ASSERT_EQ(windows.size(), 1);
+    ASSERT_EQ(windows.size(), 2);
     QPointer<fw::Window> window = windows.front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nocturo"));
+    const auto* welcome = qobject_cast<const splashScreen*>(windows.back());
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->parentWidget(), window.data());
+    EXPECT_TRUE(welcome->askToSkip);
+    // From the Help menu a new one comes whose Close does not ask.
+    ASSERT_TRUE(historyApplication::current().showSkippableWelcomeWindow(*window));
+    const auto* fromMenu = qobject_cast<const splashScreen*>(fw::Window::openWindows().back());
+    ASSERT_TRUE(fromMenu && fromMenu != welcome);
+    EXPECT_EQ(fromMenu->parentWidget(), window.data());
+    EXPECT_FALSE(fromMenu->askToSkip);
     // The main window is shown once the start-up's event has finished.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
