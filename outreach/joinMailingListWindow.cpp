@@ -22,7 +22,10 @@ constexpr int kMailingListMaximum = 32000;
 
 ns::UserDefaults& mailingListDefaults()
 {
-    return *Foundation::NSUserDefaults_standard;
+    // The bridge's standard defaults once the kit is set up; the same store before.
+    if (ns::UserDefaults* standard = Foundation::NSUserDefaults_standard)
+        return *standard;
+    return *ns::UserDefaults::standardUserDefaults();
 }
 
 // The texture of the program's plain windows, as the application object draws it.

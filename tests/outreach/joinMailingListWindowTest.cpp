@@ -23,19 +23,10 @@
 #include <QWebEnginePage>
 
 #include <climits>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Chromium refuses to start its sandbox as root; this runs before the test main makes
-// the QApplication.
-const bool mailingListSandboxChecked = [] {
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return true;
-}();
 
 class DetailedLogging {
 public:
