@@ -189,6 +189,8 @@ protected:
                  .arg(address));
     }
 
+    // The safe-close timer fires only when a test advances this clock.
+    fw::ManualClock clock;
     static inline testsupport::TempHome* home = nullptr;
     static inline testsupport::StandardDefaultsScope* defaults = nullptr;
     static inline standInService* service = nullptr;
@@ -404,7 +406,6 @@ TEST_F(MailingListWindow, Screenshots)
 // Last: the window closes.
 TEST_F(MailingListWindow, ClosesThroughTheSafeCloseTimerAndTheFade)
 {
-    fw::ManualClock clock;
     window->safeClose().setRunMode(fw::Timer::RunModes::Single);
     clock.advance(1);
     ASSERT_TRUE(window);
