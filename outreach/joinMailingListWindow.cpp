@@ -13,7 +13,9 @@
 #include "outreach/WebHtmlView.h"
 #include "outreach/signupPage.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWebEnginePage>
 #include <QScreen>
 
 namespace {
@@ -166,12 +168,23 @@ void joinMailingListWindow::Show()
 void joinMailingListWindow::HTMLViewer1_Open(WebHtmlView& view)
 {
     const bool atLeastSierra = KIV::operatingSystemIsAtLeastVersion(10, 12, 0);
-    currentPage = signupPage::adjusted(signupPage::text(signupService::current()), atLeastSierra, KIV::isDark(*this));
+    pageDark_ = KIV::isDark(*this);
+    currentPage = signupPage::adjusted(signupPage::text(signupService::current()), atLeastSierra, pageDark_);
     // Under the service's own web origin, never a local file one: the service's answer
     // runs as script in the page and must not reach the user's files.
     view.LoadPage(currentPage, signupService::current().pageOrigin());
     // From 10.12 on the page sets no background and the window's shows behind it.
     view.setDrawsBackground(!KIV::operatingSystemIsAtLeastVersion(10, 12, 0));
+}
+
+void joinMailingListWindow::changeEvent(QEvent* event)
+{
+    fw::Window::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !HTMLViewer1() || KIV::isDark(*this) == pageDark_)
+        return;
+    pageDark_ = !pageDark_;
+    // Switched in place, so that what the user typed stays.
+    HTMLViewer1()->page()->runJavaScript(signupPage::appearanceScript(pageDark_));
 }
 
 bool joinMailingListWindow::HTMLViewer1_CancelLoad(WebHtmlView&, const QString& url)

@@ -65,6 +65,10 @@ public:
     bool KeyDown(const QString& key) override;
     virtual bool _FileClose_Action();
 
+protected:
+    // The page follows the window's appearance as it changes.
+    void changeEvent(QEvent* event) override;
+
 private:
     void Layout();
     void CreateControls();
@@ -73,4 +77,5 @@ private:
     QPointer<NSWindowCloseAnimation> mcloseAnimation;
     QPointer<WebHtmlView> mHTMLViewer1;
     std::unique_ptr<fw::Timer> msafeClose;
+    bool pageDark_ = false;
 };

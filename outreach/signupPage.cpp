@@ -339,4 +339,16 @@ QString adjusted(QString page, bool atLeastSierra, bool dark)
     return page;
 }
 
+QString appearanceScript(bool dark)
+{
+    return QStringLiteral("(function (dark) {"
+                          " var style = document.querySelector('style');"
+                          " if (style) style.textContent = style.textContent.replace(/@media (not )?all \\{/,"
+                          " dark ? '@media all {' : '@media not all {');"
+                          " var scheme = document.querySelector('meta[name=\"color-scheme\"]');"
+                          " if (scheme) scheme.content = dark ? 'dark' : 'light';"
+                          " })(%1);")
+        .arg(dark ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 }

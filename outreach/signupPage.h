@@ -41,5 +41,7 @@ QString text(const signupService& service);
 // before it with black link captions. dark chooses the page's dark rules (the engine
 // does not follow the desktop's colour scheme, the window does).
 QString adjusted(QString page, bool atLeastSierra, bool dark);
+// A script that switches a page made by adjusted() to the dark or the light rules.
+QString appearanceScript(bool dark);
 
 }

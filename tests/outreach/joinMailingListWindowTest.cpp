@@ -266,6 +266,12 @@ TEST_F(MailingListWindow, ThePagesLinksReachTheWatchAsItsAddresses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->safeClose().RunMode() == fw::Timer::RunModes::Single; }, 10000));
     EXPECT_TRUE(joinMailingListWindow::hasInteracted());
     window->safeClose().setRunMode(fw::Timer::RunModes::Off);
+    // A press on a link button beside its caption signs nobody up.
+    page(QStringLiteral("document.getElementById('signup_email').value = 'someone@example.com';"
+                        "document.getElementById('dama').click(); document.querySelectorAll('button')[1].click(); true"));
+    QTest::qWait(300);
+    EXPECT_TRUE(service->scriptRequests.isEmpty());
+    EXPECT_EQ(submitLabel(), QStringLiteral("Sign-Up"));
     view.CancelLoadHandler = watch;
     EXPECT_EQ(seen, (std::vector<QString>{signupPage::kLaterAddress, signupPage::kDontAskAgainAddress}));
     // The cancelled navigations left the page where it was.
@@ -391,10 +397,13 @@ TEST_F(MailingListWindow, Screenshots)
 {
     const QString folder = QStringLiteral(NOCTURO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
+    // The page follows a change of the window's appearance without a reload.
     for (const bool dark : {false, true}) {
         if (dark != KIV::isDark(*window))
             KIV::toggleTheme(*window);
-        reload();
+        const QString textColour = dark ? QStringLiteral("rgb(238, 238, 238)") : QStringLiteral("rgb(0, 0, 0)");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return page(QStringLiteral("getComputedStyle(document.body).color")).toString() == textColour; }, 5000));
         QTest::qWait(300);
         const QString name = dark ? QStringLiteral("/mailingListDark.png") : QStringLiteral("/mailingListLight.png");
         EXPECT_TRUE(window->grab().save(folder + name));
