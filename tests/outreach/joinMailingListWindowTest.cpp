@@ -209,6 +209,10 @@ TEST_F(MailingListWindow, HasItsFormAndThePageUnderTheServicesOrigin)
     EXPECT_EQ(window->safeClose().Period(), 1);
     // Never a file origin: the service's answer runs in the page.
     EXPECT_EQ(page(QStringLiteral("location.origin")).toString(), service->service().origin);
+    const QVariant fileRead = page(QStringLiteral(
+        "(function () { var request = new XMLHttpRequest(); request.open('GET', 'file:///etc/hostname', false);"
+        " try { request.send(); return request.responseText.length > 0; } catch (e) { return false; } })()"));
+    EXPECT_EQ(fileRead, QVariant(false));
     EXPECT_EQ(page(QStringLiteral("document.getElementById('ema_signup_form').action")).toString(), service->action());
     // The simulated Mac is later than 10.12: no background of the page's own.
     EXPECT_FALSE(window->currentPage.contains(QStringLiteral("#ECECEC")));
