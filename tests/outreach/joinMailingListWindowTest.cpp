@@ -96,6 +96,31 @@ TEST(MailingListSchedule, WritesNoLineWithoutDetailedLogging)
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
+TEST(MailingListPage, AdjustsToTheSystemAndTheAppearance)
+{
+    const QString page = signupPage::text(signupService{});
+    // A service-less build sends nowhere that a request reaches.
+    EXPECT_TRUE(page.contains(QStringLiteral("action=\"https://mailing-list-service.invalid/signups/subscribe/\"")));
+    struct Case {
+        bool atLeastSierra;
+        bool dark;
+        bool ownBackground;
+        const char* linkColour;
+        const char* darkRules;
+    };
+    const Case cases[] = {{true, false, false, "; color: unset", "@media not all {"},
+                          {true, true, false, "; color: unset", "@media all {"},
+                          {false, false, true, "; color: black", "@media not all {"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.atLeastSierra << c.dark);
+        const QString adjusted = signupPage::adjusted(page, c.atLeastSierra, c.dark);
+        EXPECT_EQ(adjusted.contains(QStringLiteral("font-size: 13px; background-color: #ECECEC;")), c.ownBackground);
+        EXPECT_TRUE(adjusted.contains(QLatin1String(c.linkColour)));
+        EXPECT_TRUE(adjusted.contains(QLatin1String(c.darkRules)));
+        EXPECT_FALSE(adjusted.contains(QStringLiteral("prefers-color-scheme")));
+    }
+}
+
 // The stand-in e-mail-marketing service: answers the page's script load with the answer
 // the test chose, the top-level fallback with its own page, and the confirmation page.
 class standInService {
