@@ -1,6 +1,8 @@
 #include "outreach/WebHtmlView.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -101,6 +103,21 @@ bool WebHtmlView::navigationAllowed(const QUrl& url, bool startedByLoadPage)
     if (CancelLoadHandler && CancelLoadHandler(url.toString(QUrl::FullyEncoded)))
         return false;
     return true;
+}
+
+void WebHtmlView::childEvent(QChildEvent* event)
+{
+    QWebEngineView::childEvent(event);
+    // The page's widget (the focus proxy) is a child the engine makes and may replace.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool WebHtmlView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && KeyDownHandler && KeyDownHandler(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebHtmlView::LoadPage(const QString& html, const QUrl& origin)

@@ -15,6 +15,7 @@
 #include <QWebEngineView>
 #include <functional>
 
+class QKeyEvent;
 class QWebEngineProfile;
 
 class WebHtmlView : public QWebEngineView, public fw::Control {
@@ -26,6 +27,10 @@ public:
 
     std::function<bool(const QString& url)> CancelLoadHandler;
     std::function<void(long long errorNumber, const QString& message)> ErrorHandler;
+    // Asked about every key pressed in the page before the page sees it; true keeps the
+    // key from the page. The engine hands no unused key back to the window, so a window's
+    // keys (Escape) come through here.
+    std::function<bool(const QKeyEvent& event)> KeyDownHandler;
 
     // Shows the page text with origin as its address (relative references resolve
     // against it). The load of the text itself does not pass CancelLoadHandler.
@@ -43,6 +48,10 @@ public:
     // The profile every view of this kind shares: kept in memory only, no cache or
     // cookies on disk, local file access off.
     static QWebEngineProfile& sharedProfile();
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Page;

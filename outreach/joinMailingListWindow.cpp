@@ -7,6 +7,7 @@
 #include "controls/animation/NSWindowCloseAnimation.h"
 #include "fw/Text.h"
 #include "fw/ui/Color.h"
+#include "fw/ui/Keys.h"
 #include "kit/KIVSystem.h"
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
@@ -140,6 +141,7 @@ void joinMailingListWindow::_CreateControls0()
     view->ErrorHandler = [this, view](long long number, const QString& message) {
         HTMLViewer1_Error(*view, number, message);
     };
+    view->KeyDownHandler = [this](const QKeyEvent& event) { return KeyDown(fw::keyText(event)); };
     mHTMLViewer1 = view;
 
     msafeClose = std::make_unique<fw::Timer>();

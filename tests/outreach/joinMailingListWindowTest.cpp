@@ -441,15 +441,34 @@ TEST_F(MailingListWindow, Screenshots)
         KIV::toggleTheme(*window);
 }
 
-// Last: the window closes.
+// The last two close the window.
 TEST_F(MailingListWindow, ClosesThroughTheSafeCloseTimerAndTheFade)
 {
     window->safeClose().setRunMode(fw::Timer::RunModes::Single);
     clock.advance(1);
+    // The fade runs first.
     ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
     clock.advance(400);
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !window; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !window; }, 5000));
+}
+
+TEST_F(MailingListWindow, EscapeInTheAddressFieldClosesTheWindow)
+{
+    page(QStringLiteral("document.getElementById('signup_email').focus(); true"));
+    QWidget* keys = window->HTMLViewer1()->focusProxy() ? window->HTMLViewer1()->focusProxy() : window->HTMLViewer1();
+    // Other keys reach the page.
+    QTest::keyClicks(keys, QStringLiteral("ab"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page(QStringLiteral("document.getElementById('signup_email').value")).toString() == QStringLiteral("ab"); },
+        5000));
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(50);
+            return !window;
+        },
+        5000));
 }
 
 }
