@@ -40,6 +40,7 @@
 #include "kit/ui/KIVWindowHelpers.h"
 #include "kit/ui/MainMenuBar.h"
 #include "outreach/socialMediaWindow.h"
+#include "outreach/joinMailingListWindow.h"
 #include "platform/PowerPreferences.h"
 #include "platform/Services.h"
 #include "platform/SystemInfo.h"
@@ -178,6 +179,12 @@ void App::Open()
     step(QStringLiteral("bluetoothManager"), [this] { bluetooth_ = std::make_unique<bluetoothManager>(); });
     step(QStringLiteral("userNotificationsDelegate"), [this] { userNotifications::registerDelegate(this); });
     step(QStringLiteral("updateEngine"), [] { configureUpdateEngine(); });
+    // Every fifth counted launch until the user has answered on the page.
+    step(QStringLiteral("mailingList"), [] {
+        joinMailingListWindow::showOnLaunchNumber = 5;
+        if (joinMailingListWindow::shouldShow())
+            joinMailingListWindow::joinMailingListWindowInstance()->Show();
+    });
     step(QStringLiteral("menuHandlers"), [this] { registerMenuHandlers(); });
     // The launch check: a crash of the last run goes into the history and a notice.
     step(QStringLiteral("diagnostics"), [this] {
@@ -276,6 +283,8 @@ void App::registerMenuHandlers()
                    [this] { return _HelpVisitpublishersWebsite_Action(); });
     AddMenuHandler(QStringLiteral("HelpSpreadthewordaboutNocturo"),
                    [this] { return _HelpSpreadthewordaboutNocturo_Action(); });
+    AddMenuHandler(QStringLiteral("HelpJointheKelvanemailinglist"),
+                   [this] { return _HelpJointheKelvanemailinglist_Action(); });
 }
 
 void App::NewDocument()
@@ -718,6 +727,13 @@ bool App::_HelpContactpublisher_Action()
     const QString address = KIV::infoPublisherSupportEmail(kit::application());
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    return true;
+}
+
+bool App::_HelpJointheKelvanemailinglist_Action()
+{
+    // Asked for, the window comes whatever the launch schedule says, and counts no launch.
+    joinMailingListWindow::joinMailingListWindowInstance()->Show();
     return true;
 }
 

@@ -131,6 +131,7 @@ public:
     bool _HelpContactpublisher_Action();
     bool _HelpVisitpublishersWebsite_Action();
     bool _HelpSpreadthewordaboutNocturo_Action();
+    bool _HelpJointheKelvanemailinglist_Action();
 
     // "app.appearanceChanged": the application icon follows the appearance.
     void notificationReceived(const QString& name, const QVariant& value1, const QVariant& value2) override;

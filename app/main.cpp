@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +45,12 @@ std::unique_ptr<fw::Application> startNocturo()
 #ifndef NOCTURO_START_ONLY
 int main(int argc, char** argv)
 {
+    // The sign-up page's web engine: Chromium refuses to start its sandbox for root, and
+    // shares its OpenGL contexts with the widgets only when told before the application
+    // object exists.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);
     setIdentity();
     const QStringList documents = documentArguments(QCoreApplication::arguments());

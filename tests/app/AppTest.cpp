@@ -19,6 +19,7 @@
 #include "kit/ui/KIVAppearance.h"
 #include "kit/ui/MainMenuBar.h"
 #include "outreach/socialMediaWindow.h"
+#include "outreach/joinMailingListWindow.h"
 #include "preferences/preferencesWindow.h"
 #include "settings/settingUI5.h"
 #include "sleepcheck/sleepCheckWindow13.h"
@@ -83,6 +84,9 @@ protected:
         // No update check: it would open its hidden window and reach for the network.
         fw::UserDefaults(fw::UserDefaults::applicationDomain())
             .setObject(QVariantMap{{QStringLiteral("frequency"), 4}}, QStringLiteral("KUUpdateEngineV9"));
+        // Nor the mailing-list window's web view, unless the test asks for it.
+        if (!offerMailingList)
+            joinMailingListWindow::setHasInteracted(true);
         app = std::make_unique<App>();
         app->setDockBadge(std::make_unique<recordingBadge>(badges));
         app->setAlertSound([this] { ++beeps; });
@@ -94,6 +98,7 @@ protected:
         return *app;
     }
 
+    bool offerMailingList = false;
     testsupport::TempHome home;
     platform::FakeMac mac;
     platform::MemorySystemPreferences preferences;
@@ -111,7 +116,7 @@ TEST_F(AppTest, OpensInTheStartUpOrderAndRecordsSleepsFromLaunch)
               (QStringList{"debugOptions", "kitSetup", "openRecentAndCloseAll", "nativePatches", "preferencesCaption",
                            "fullScreenAndAbout", "experimentalFeatures", "windowMenu", "helpItem", "appearance",
                            "sleepTracker", "systemNotifications", "bluetoothManager", "userNotificationsDelegate",
-                           "updateEngine", "menuHandlers", "diagnostics", "windowRestoration", "startupProbe", "statusBarHandler",
+                           "updateEngine", "mailingList", "menuHandlers", "diagnostics", "windowRestoration", "startupProbe", "statusBarHandler",
                            "privateSystemFunctions"}));
     ASSERT_TRUE(nocturo.tracker());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"));
@@ -370,6 +375,35 @@ TEST_F(AppTest, SpreadTheWordShowsOneShareWindowWithoutItsHeader)
     EXPECT_TRUE(windows.front()->isVisible());
     EXPECT_FALSE(windows.front()->subTitle().isVisibleTo(windows.front()));
     EXPECT_EQ(windows.front()->titleMessage1().Top(), 19) << "moved up once";
+}
+
+TEST_F(AppTest, OffersTheMailingListOnTheFifthLaunchAndFromTheHelpMenu)
+{
+    const auto mailingListWindows = [] {
+        QList<joinMailingListWindow*> found;
+        for (fw::Window* window : fw::Window::openWindows()) {
+            if (auto* mailing = qobject_cast<joinMailingListWindow*>(window))
+                found << mailing;
+        }
+        return found;
+    };
+    offerMailingList = true;
+    joinMailingListWindow::setHasInteracted(false);
+    joinMailingListWindow::setLaunchCount(4);
+    start();
+    EXPECT_EQ(joinMailingListWindow::showOnLaunchNumber, 5);
+    EXPECT_EQ(joinMailingListWindow::launchCount(), 5);
+    ASSERT_EQ(mailingListWindows().size(), 1);
+    EXPECT_TRUE(mailingListWindows().front()->isVisible());
+    // The Help menu brings the same window forward and counts no launch.
+    MainMenuBar& bar = MainMenuBar::instance();
+    bar.enableMenuItems();
+    EXPECT_TRUE(bar.Child(QStringLiteral("HelpJointheKelvanemailinglist"))->Enabled());
+    EXPECT_TRUE(bar.dispatch(QStringLiteral("HelpJointheKelvanemailinglist")));
+    EXPECT_EQ(mailingListWindows().size(), 1);
+    EXPECT_EQ(joinMailingListWindow::launchCount(), 5);
+    // Its web page goes before the application's web engine does.
+    delete mailingListWindows().front();
 }
 
 TEST_F(AppTest, TheToolbarOpensTheSettingsEditorAndTheSleepCheckAsSheetsOfTheMainWindow)

@@ -6,6 +6,7 @@
 #include "fw/UserDefaults.h"
 #include "history/window/historyApplication.h"
 #include "kit/KIVFolders.h"
+#include "outreach/joinMailingListWindow.h"
 #include "platform/FakeMac.h"
 #include "platform/RunningApplications.h"
 #include "platform/SystemPreferences.h"
@@ -32,6 +33,8 @@ TEST(Nocturo, StartsWithItsIdentityAndOneWindowAndClosesCleanly)
     // No update check: it would open its hidden window and reach for the network.
     fw::UserDefaults(fw::UserDefaults::applicationDomain())
         .setObject(QVariantMap{{QStringLiteral("frequency"), 4}}, QStringLiteral("KUUpdateEngineV9"));
+    // Nor the mailing-list window's web view.
+    joinMailingListWindow::setHasInteracted(true);
     ns::Bundle::setMainBundleRoot(QStringLiteral(NOCTURO_STAGE_DIR));
     const std::unique_ptr<fw::Application> application = startNocturo();
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/com.kelvane.nocturo/sleepHistory.sqlite"))

@@ -29,7 +29,9 @@ void LocalHttpServer::answer(QTcpSocket* socket)
     const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
     Request request{requestLine.value(0), requestLine.value(1)};
     requests.append(request);
-    const Response response = responses_.value(request.path, Response{404, "not here", {}, -1, false});
+    const Response response = responses_.contains(request.path) || !answerOthers
+                                  ? responses_.value(request.path, Response{404, "not here", {}, -1, false})
+                                  : answerOthers(request);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\nConnection: close\r\n";
     if (!response.lastModified.isEmpty())
         head += "Last-Modified: " + response.lastModified + "\r\n";

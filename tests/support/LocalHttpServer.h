@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 namespace testsupport {
 
 class LocalHttpServer : public QTcpServer {
@@ -28,6 +30,8 @@ public:
     LocalHttpServer();
     QString url(const QString& path) const;
     void serve(const QString& path, const Response& response) { responses_.insert(path.toUtf8(), response); }
+    // Answers the requests no fixed path serves (a path with a query, say); unset: 404.
+    std::function<Response(const Request&)> answerOthers;
     QList<Request> requests;
 
 private:
