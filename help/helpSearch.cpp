@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -112,6 +113,20 @@ QString searchPageText(const QString& query, KLLexiconReader& lexicon)
 {
     const std::vector<SearchHit> hits = searchHits(query, [&lexicon](const QString& word) { return lexicon.value(word); });
     return searchPageText(query, hits, lexicon.lastErrorMessage());
+}
+
+QString searchPageForTextView(const QString& page, const QString& textColour)
+{
+    static const QRegularExpression badge(QStringLiteral("</h4><h5 class='index'>(\\d+)</h5>"));
+    QString shown = page;
+    shown.replace(badge, QStringLiteral("&nbsp;&nbsp;<span style='background-color: #0085ff; color: #ffffff; "
+                                        "font-weight: bold'>&nbsp;\\1&nbsp;</span></h4>"));
+    const QString headEnd = QStringLiteral("\t</head>");
+    const qsizetype at = shown.indexOf(headEnd);
+    if (at >= 0)
+        shown.insert(at, QStringLiteral("\t\t<style type=\"text/css\">div.searchResult a, div.searchResult a:link { color: ") +
+                             textColour + QStringLiteral(" !important } .searchResult h4 { margin-top: 12px }</style>\n"));
+    return shown;
 }
 
 QStringList lexiconInformationLines(KLLexiconReader& lexicon)

@@ -36,6 +36,11 @@ QString searchPageText(const QString& query, const std::vector<SearchHit>& hits,
 // Both for a reader: the page the search field shows.
 QString searchPageText(const QString& query, KLLexiconReader& lexicon);
 
+// The search page as the window's text view can show it: that view knows neither
+// "unset" colours, floats nor the dark media query, so the cards' links take textColour
+// (the window's text colour) and the count badges become inline labels beside the titles.
+QString searchPageForTextView(const QString& page, const QString& textColour);
+
 // The information page's lines on the search index: an empty line, "# KLLexicon", the
 // class version, format, entry count, build time and one line per meta name. A meta text
 // that is not a JSON object gives a line saying so.

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QToolBar>
 #include <functional>
+#include <memory>
+
+class KLLexiconReader;
 
 class KLHelpViewer : public fw::Window {
     Q_OBJECT
@@ -46,6 +49,11 @@ public:
     void loadPage(const QString& pagePath, bool forceReload);
     void displayError(const QString& message, const QString& explanation);
     void displayDiagnosticPage();
+    // The search (KLHelpViewerSearch.cpp): the query's pages, or why there are none.
+    void searchKeywords(const QString& query);
+    // The search index; the search field is on exactly while there is one.
+    const std::shared_ptr<KLLexiconReader>& lexicon() const { return mlexicon_; }
+    void setLexicon(std::shared_ptr<KLLexiconReader> reader);
 
     // The action menu's rows: caption and tag ("-" for a separator, with no tag).
     struct ActionRow {
@@ -100,6 +108,12 @@ private:
     QString localizedContent_;
     QString currentURL_;
     QString anchorToShow_;
+    std::shared_ptr<KLLexiconReader> mlexicon_;
+    // The search page shown last, as written and as the view shows it in the current
+    // colours (shown again when the appearance changes).
+    QString searchPage_;
+    QString searchPageShown_;
+    void showSearchPage();
 
     static inline QPointer<KLHelpViewer> currentHelpViewerRef;
 };
