@@ -1,5 +1,6 @@
-// The help search index on arbitrary bytes: the header, the meta object, lookups of keys
-// taken from the input and of fixed words, and the search page made from what they find.
+// The help search index on arbitrary bytes: the header, the meta object and the
+// information page's lines on it, lookups of keys taken from the input and of fixed
+// words, and the search page made from what they find.
 #include "FuzzSupport.h"
 
 #include "help/KLLexiconReader.h"
@@ -21,10 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const KLLexiconReader::Ref reader = KLLexiconReader::createReaderWithMemoryBlock(input, error);
     if (!reader)
         return 0;
-    try {
-        reader->metaValue();
-    } catch (const KLLexiconReader::JSONException&) {
-    }
+    help::lexiconInformationLines(*reader);
     // Words from the input itself reach slots the fixed ones do not.
     QStringList words{QStringLiteral("sleep"), QStringLiteral("Wake"), QString(), QString(300, u'x')};
     for (qsizetype at = 0; at + 8 <= input.size() && words.size() < 24; at += 37)

@@ -26,6 +26,33 @@ bool lexiconMagicIsBigEndian(const QByteArray& magic)
     return magic.compare(QByteArrayLiteral("lexk"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether JSON text nests arrays and objects no deeper than a meta object needs; the
+// JSON library writes values out recursively, and 65535 bytes of "[" would exhaust the
+// stack on the information page.
+constexpr int kLexiconMetaMaximumDepth = 64;
+bool lexiconMetaDepthAllowed(const QByteArray& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kLexiconMetaMaximumDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 }
 
 KLLexiconReader::~KLLexiconReader()
@@ -121,7 +148,8 @@ KLLexiconReader::Ref KLLexiconReader::createReaderWithBinaryStream(std::shared_p
 
     // The table's size, when our writer recorded it; a meta text that is not JSON is the
     // diagnostic page's business, not a reason to refuse the index.
-    const Meta meta = Meta::parse(reader->metaBytes().toStdString(), nullptr, false);
+    const QByteArray metaText = reader->metaBytes();
+    const Meta meta = lexiconMetaDepthAllowed(metaText) ? Meta::parse(metaText.toStdString(), nullptr, false) : Meta();
     if (meta.is_object()) {
         const auto found = meta.find(kSlotCountName);
         if (found != meta.end() && found->is_number_unsigned())
@@ -181,6 +209,8 @@ std::optional<KLLexiconReader::Meta> KLLexiconReader::metaValue()
     const QByteArray text = metaBytes();
     if (text.isEmpty())
         return std::nullopt;
+    if (!lexiconMetaDepthAllowed(text))
+        throw JSONException("The lexicon's meta text nests deeper than 64 levels.");
     Meta meta = Meta::parse(text.toStdString(), nullptr, false);
     if (meta.is_discarded())
         throw JSONException("The lexicon's meta text is not valid JSON.");

@@ -237,8 +237,9 @@ TEST(KLLexiconReader, AnEmptyMetaPutsTheCountAtEight)
 
 TEST(KLLexiconReader, AMetaTextThatIsNotAnObjectRaisesOnlyWhenAskedFor)
 {
-    for (const QByteArray& meta : {QByteArray("{not json"), QByteArray("[1, 2]")}) {
-        SCOPED_TRACE(meta.toStdString());
+    const QByteArray deep = "{\"a\":" + QByteArray(30000, '[') + QByteArray(30000, ']') + "}";
+    for (const QByteArray& meta : {QByteArray("{not json"), QByteArray("[1, 2]"), deep}) {
+        SCOPED_TRACE(meta.left(20).toStdString());
         HandMadeLexicon lexicon = threeWords();
         lexicon.meta = meta;
         const auto reader = readerOf(lexicon.data());
