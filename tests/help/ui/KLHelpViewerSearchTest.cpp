@@ -111,6 +111,7 @@ TEST_F(KLHelpViewerSearchTest, TheFieldSearchesTheIndexAndAnEmptyFieldGoesBack)
     EXPECT_TRUE(information.contains("\n\n# KLLexicon\nclass ver:  1.0\nformat:     1\nEntries:    "));
     EXPECT_TRUE(information.contains("\npages:      2\n"));
     EXPECT_TRUE(information.contains("\n\n# KLHelpViewer\n"));
+    saveSearchScreenshot(*viewer, "helpInformationWithIndex");
 }
 
 TEST_F(KLHelpViewerSearchTest, WithoutAReadableIndexTheFieldStaysOff)
