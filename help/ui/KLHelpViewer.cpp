@@ -2,8 +2,10 @@
 
 #include "bridge/nsSystem.h"
 #include "fw/UserDefaults.h"
+#include "help/KLLexiconReader.h"
 #include "help/helpBook.h"
 #include "help/helpPages.h"
+#include "help/helpSearch.h"
 #include "kit/ApplicationInfo.h"
 #include "kit/KIVInfo.h"
 #include "kit/KIVReports.h"
@@ -115,10 +117,14 @@ void KLHelpViewer::CreateControls()
     searchField1_->setPlaceholderText(QStringLiteral("Search"));
     searchField1_->setClearButtonEnabled(true);
     searchField1_->setFixedSize(160, 24);
-    // No search index is read yet, so the field stays off.
+    // Off until a search index is loaded (setLexicon).
     searchField1_->setEnabled(false);
-    searchField1_->setToolTip(QStringLiteral("Help searching unable at this time"));
     connect(searchField1_, &QLineEdit::returnPressed, this, [this] { SearchField1_Pressed(); });
+    // Emptying the field, with its clear button or by deleting its text, goes back.
+    connect(searchField1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && searchField1_->isEnabled())
+            SearchField1_Pressed();
+    });
 
     toolbar_->ActionHandler = [this](const QString& name) { KLHelpViewToolbar1_Action(name); };
     KLHelpViewToolbar1_Open();
@@ -304,11 +310,12 @@ void KLHelpViewer::loadHelpBook(const QString& helpBook)
         return;
     }
     setWindowTitle(content.title);
+    QString lexiconError;
+    setLexicon(KLLexiconReader::createReaderWithFile(localizedContent_ + QStringLiteral("/KLHelpViewer.klex"),
+                                                     lexiconError));
+    if (!mlexicon_)
+        KIV::log(QStringLiteral("KLHelpViewer.loadHelpBook failed to load search keys: ") + lexiconError);
     loadPage(indexPageName_, false);
-    const QString index = localizedContent_ + QStringLiteral("/KLHelpViewer.klex");
-    const QString reason = QFileInfo::exists(index) ? QStringLiteral("This search index format is not read")
-                                                    : QStringLiteral("File doesn't exist");
-    KIV::log(QStringLiteral("KLHelpViewer.loadHelpBook failed to load search keys: ") + reason);
 }
 
 void KLHelpViewer::loadPage(const QString& pagePath, bool forceReload)
@@ -360,8 +367,10 @@ void KLHelpViewer::displayError(const QString& message, const QString& explanati
 void KLHelpViewer::displayDiagnosticPage()
 {
     const kit::ApplicationInfo& app = kit::application();
-    const QStringList lines = help::informationLines(
+    QStringList lines = help::informationLines(
         {book_, localizedContent_, KIV::infoApplicationPath(app), helpLocaleIdentifier(), KIV::infoOSVersion(app)});
+    if (mlexicon_)
+        help::insertLexiconInformation(lines, *mlexicon_);
     const QString base = baseFile();
     htmlViewer1_->LoadPage(
         help::inlineBookStyleSheet(help::informationPageText(lines), base, book_.isEmpty() ? localizedContent_ : book_),
@@ -433,16 +442,6 @@ void KLHelpViewer::KLHelpViewToolbar1_Action(const QString& itemName)
         loadPage(indexPageName_, false);
     else
         displayDiagnosticPage();
-}
-
-void KLHelpViewer::SearchField1_Pressed()
-{
-    if (!searchField1_->text().isEmpty())
-        return; // no search index is read, so the field is never on with a text
-    if (htmlViewer1_->CanGoBack())
-        htmlViewer1_->GoBack();
-    else
-        loadPage(indexPageName_, true);
 }
 
 // The action menu --------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class KLLexiconReader;
 
 namespace fw {
 class MenuItem;
@@ -66,6 +69,11 @@ public:
     // Offers to save the source of the page shown as an HTML file, and shows the file.
     void saveHTML();
     const QString& cachedHTML() const { return cachedHTML_; }
+    // The search (KLHelpViewerSearch.cpp): the query's pages, or why there are none.
+    void searchKeywords(const QString& query);
+    // The search index; the search field is on exactly while there is one.
+    const std::shared_ptr<KLLexiconReader>& lexicon() const { return mlexicon_; }
+    void setLexicon(std::shared_ptr<KLLexiconReader> reader);
 
     // The action menu's rows: caption and tag ("-" for a separator, with no tag).
     struct ActionRow {
@@ -122,6 +130,12 @@ private:
     QString currentURL_;
     QString anchorToShow_;
     QString cachedHTML_;
+    std::shared_ptr<KLLexiconReader> mlexicon_;
+    // The search page shown last, as written and as the view shows it in the current
+    // colours (shown again when the appearance changes).
+    QString searchPage_;
+    QString searchPageShown_;
+    void showSearchPage();
 
     static inline QPointer<KLHelpViewer> currentHelpViewerRef;
 };

@@ -1,6 +1,7 @@
 // A plain folder of pages as help, and the check that the pages the program opens exist.
 #include "help/ui/KLHelpViewer.h"
 
+#include "help/KLLexiconReader.h"
 #include "help/helpFolder.h"
 #include "kit/KIVErrorDialogs.h"
 #include "kit/KIVSystem.h"
@@ -26,10 +27,11 @@ void KLHelpViewer::showFolder(const QString& folder)
         viewer->book_.clear();
         viewer->localizedContent_ = QFileInfo(folder).absoluteFilePath();
         viewer->indexPageName_ = check.indexPageName;
-        const QString index = viewer->localizedContent_ + QStringLiteral("/KLHelpViewer.klex");
-        const QString reason = QFileInfo::exists(index) ? QStringLiteral("This search index format is not read")
-                                                        : QStringLiteral("File doesn't exist");
-        KIV::log(QStringLiteral("KLHelpViewer.showFolder failed to load search keys: ") + reason);
+        QString lexiconError;
+        viewer->setLexicon(KLLexiconReader::createReaderWithFile(
+            viewer->localizedContent_ + QStringLiteral("/KLHelpViewer.klex"), lexiconError));
+        if (!viewer->lexicon())
+            KIV::log(QStringLiteral("KLHelpViewer.showFolder failed to load search keys: ") + lexiconError);
         viewer->loadPage(viewer->indexPageName_, false);
     }
     KIV::showWhenReady(*viewer);

@@ -1,6 +1,8 @@
 #include "helpWindowFixture.h"
 
 #include "fw/ui/ScriptedDialogs.h"
+#include "help/KLLexiconReader.h"
+#include "help/tools/LexiconWriter.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -30,8 +32,8 @@ TEST_F(KLHelpViewerFolder, AFolderOfPagesOpensOnItsIndexWithSearchOff)
     EXPECT_TRUE(viewer->book().isEmpty());
     EXPECT_EQ(viewer->indexPageName(), "index.htm");
     EXPECT_FALSE(viewer->SearchField1().isEnabled());
-    EXPECT_EQ(viewer->SearchField1().toolTip(), "Help searching unable at this time");
-    EXPECT_EQ(log.lines(), QStringList{"KLHelpViewer.showFolder failed to load search keys: File doesn't exist"});
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().front().startsWith("KLHelpViewer.showFolder failed to load search keys: "));
     viewer->actionChosen("home");
     EXPECT_EQ(viewer->windowTitle(), "Folder Start");
     screenshot(*viewer, "helpFolder");
@@ -43,9 +45,20 @@ TEST_F(KLHelpViewerFolder, AFolderReplacesTheBookInTheSameWindow)
     KLHelpViewer* viewer = KLHelpViewer::current();
     ASSERT_NE(viewer, nullptr);
     ASSERT_FALSE(viewer->book().isEmpty());
+    QString error;
+    const QString bookContent = viewer->localizedContent();
+    QFile bookIndex(bookContent + "/KLHelpViewer.klex");
+    ASSERT_TRUE(bookIndex.open(QIODevice::WriteOnly));
+    bookIndex.write(lexicon::lexiconForHelpFolder(bookContent, error));
+    bookIndex.close();
+    viewer->loadHelpBook(viewer->book());
+    ASSERT_TRUE(viewer->lexicon());
 
+    // A folder without an index of its own must not be searched with the book's.
     KLHelpViewer::showFolder(pagesFolder());
     EXPECT_EQ(KLHelpViewer::current(), viewer);
+    EXPECT_FALSE(viewer->lexicon());
+    EXPECT_FALSE(viewer->SearchField1().isEnabled());
     EXPECT_EQ(viewer->windowTitle(), "Folder Start");
     // The folder's own pages are readable, not only the book's.
     viewer->HTMLViewer1().followLink(QUrl("more/next.html"));
@@ -57,6 +70,23 @@ TEST_F(KLHelpViewerFolder, AFolderReplacesTheBookInTheSameWindow)
     EXPECT_EQ(KLHelpViewer::current(), viewer);
     EXPECT_EQ(viewer->windowTitle(), "Start");
     EXPECT_TRUE(viewer->book().endsWith("Manual.HELP"));
+}
+
+TEST_F(KLHelpViewerFolder, AFolderWithItsOwnIndexCanBeSearched)
+{
+    const QString folder = pagesFolder();
+    QString error;
+    QFile index(folder + "/KLHelpViewer.klex");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(lexicon::lexiconForHelpFolder(folder, error));
+    index.close();
+    KLHelpViewer::showFolder(folder);
+    KLHelpViewer* viewer = KLHelpViewer::current();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->lexicon());
+    EXPECT_TRUE(viewer->SearchField1().isEnabled());
+    viewer->searchKeywords("next");
+    EXPECT_TRUE(viewer->HTMLViewer1().toPlainText().contains("Next"));
 }
 
 TEST_F(KLHelpViewerFolder, AFolderThatCannotBeShownIsReportedWithoutAWindow)
