@@ -11,6 +11,7 @@
 #include "about/welcome_zLayerView.h"
 #include "fw/ui/Canvas.h"
 #include "fw/ui/ContainerControl.h"
+#include "fw/ui/PagePanel.h"
 #include "fw/ui/ImageWell.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
@@ -27,31 +28,7 @@ class contentCacheCanvas;
 
 // A panel of pages of which one shows at a time; each page fills the panel. Changing the
 // selected page raises ChangeHandler.
-class splashScreenPagePanel : public fw::ContainerControl {
-    Q_OBJECT
-
-public:
-    splashScreenPagePanel(QWidget* parent, int pageCount);
-
-    int Value() const { return value_; }
-    // An index outside the pages, or the one already selected, changes nothing.
-    void setValue(int page);
-    int PanelCount() const { return int(pages_.size()); }
-    fw::ContainerControl& page(int index) const { return *pages_.at(std::size_t(index)); }
-    // Gives every page the panel's size. A hidden panel hears of its size only when it is
-    // shown, so the form calls it once it has placed the panel, before the pages' controls
-    // are placed against their page's edges.
-    void fitPages();
-
-    std::function<void()> ChangeHandler;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::vector<fw::ContainerControl*> pages_;
-    int value_ = 0;
-};
+using splashScreenPagePanel = fw::PagePanel;
 
 class splashScreen : public fw::Window {
     Q_OBJECT

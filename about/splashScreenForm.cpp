@@ -160,42 +160,6 @@ QColor welcomeSystemColor(const QString& name, const QWidget& widget)
 
 }
 
-// ---- splashScreenPagePanel
-
-splashScreenPagePanel::splashScreenPagePanel(QWidget* parent, int pageCount) : fw::ContainerControl(parent)
-{
-    for (int index = 0; index < pageCount; ++index) {
-        auto* page = new fw::ContainerControl(this);
-        page->setObjectName(QStringLiteral("PagePanel1.page%1").arg(index));
-        page->QWidget::setGeometry(rect());
-        page->setVisible(index == 0);
-        pages_.push_back(page);
-    }
-}
-
-void splashScreenPagePanel::resizeEvent(QResizeEvent* event)
-{
-    fw::ContainerControl::resizeEvent(event);
-    fitPages();
-}
-
-void splashScreenPagePanel::fitPages()
-{
-    for (fw::ContainerControl* page : pages_)
-        page->QWidget::setGeometry(rect());
-}
-
-void splashScreenPagePanel::setValue(int page)
-{
-    if (page < 0 || page >= PanelCount() || page == value_)
-        return;
-    value_ = page;
-    for (int index = 0; index < PanelCount(); ++index)
-        pages_[std::size_t(index)]->setVisible(index == page);
-    if (ChangeHandler)
-        ChangeHandler();
-}
-
 // ---- legend symbols
 
 splashScreen::lengendSymbol::lengendSymbol(QWidget* parent, int index) : QWidget(parent), fw::Control(static_cast<QWidget&>(*this)), index_(index)

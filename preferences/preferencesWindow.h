@@ -14,6 +14,7 @@
 #include "controls/dressing/CheckboxWithIntTag.h"
 #include "fw/ui/CheckBox.h"
 #include "fw/ui/ContainerControl.h"
+#include "fw/ui/PagePanel.h"
 #include "fw/ui/Label.h"
 #include "fw/ui/PushButton.h"
 #include "fw/ui/Separator.h"
@@ -32,24 +33,7 @@ class contentCacheCanvas;
 class preferencesToolbar;
 
 // A panel of pages of which one shows at a time; each page fills the panel.
-class preferencesPagePanel : public fw::ContainerControl {
-    Q_OBJECT
-
-public:
-    preferencesPagePanel(QWidget* parent, int pageCount);
-
-    int Value() const { return value_; }
-    void setValue(int page);
-    int PanelCount() const { return int(pages_.size()); }
-    fw::ContainerControl& page(int index) const { return *pages_.at(std::size_t(index)); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::vector<fw::ContainerControl*> pages_;
-    int value_ = 0;
-};
+using preferencesPagePanel = fw::PagePanel;
 
 class preferencesWindow : public fw::Window {
     Q_OBJECT

@@ -95,34 +95,6 @@ const QStringList& notificationRowLabels()
 
 }
 
-preferencesPagePanel::preferencesPagePanel(QWidget* parent, int pageCount) : fw::ContainerControl(parent)
-{
-    for (int index = 0; index < pageCount; ++index) {
-        auto* page = new fw::ContainerControl(this);
-        page->setObjectName(QStringLiteral("PagePanel1.page%1").arg(index));
-        page->QWidget::setGeometry(rect());
-        page->setVisible(index == 0);
-        pages_.push_back(page);
-    }
-}
-
-void preferencesPagePanel::resizeEvent(QResizeEvent* event)
-{
-    fw::ContainerControl::resizeEvent(event);
-    // Each page fills the panel.
-    for (fw::ContainerControl* page : pages_)
-        page->QWidget::setGeometry(rect());
-}
-
-void preferencesPagePanel::setValue(int page)
-{
-    if (page < 0 || page >= PanelCount())
-        return;
-    value_ = page;
-    for (int index = 0; index < PanelCount(); ++index)
-        pages_[std::size_t(index)]->setVisible(index == page);
-}
-
 void preferencesWindow::CreateControls()
 {
     setWindowTitle(QStringLiteral("Preferences"));

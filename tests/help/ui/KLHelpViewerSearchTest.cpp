@@ -2,7 +2,7 @@
 #include "help/tools/LexiconWriter.h"
 #include "help/ui/KLHelpViewer.h"
 
-#include "../helpBookFixture.h"
+#include "helpWindowFixture.h"
 #include "bridge/nsSystem.h"
 #include "help/helpBook.h"
 #include "kit/ui/KIVAppearance.h"
@@ -41,42 +41,21 @@ void searchFor(KLHelpViewer& viewer, const QString& text)
 }
 
 // The fixture's book as the application's help book ("Manual"), indexed for search.
-class KLHelpViewerSearchTest : public ::testing::Test {
+class KLHelpViewerSearchTest : public helpWindowFixture {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(root.filePath("share/nocturo"));
-        QFile info(root.filePath("share/nocturo/Info.plist"));
-        info.open(QIODevice::WriteOnly);
-        info.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                   "<key>CFBundleHelpBookFolder</key><string>Manual</string>"
-                   "<key>CFBundleDevelopmentRegion</key><string>en</string>"
-                   "</dict></plist>\n");
-        info.close();
         QString error;
         writeSearchIndex(book.content() + "/KLHelpViewer.klex", lexicon::lexiconForHelpFolder(book.content(), error));
-        QDir().rename(book.book(), root.filePath("share/nocturo/Manual.help"));
-        ns::Bundle::setMainBundleRoot(root.path());
-        KLHelpViewer::install();
+        helpWindowFixture::SetUp();
     }
-    void TearDown() override
-    {
-        KLHelpViewer::closeHelpViewer();
-        QApplication::processEvents();
-        help::setPageHandler({});
-        ns::Bundle::setMainBundleRoot({});
-    }
-    QString index() const { return root.filePath("share/nocturo/Manual.help/Contents/Resources/en.lproj/KLHelpViewer.klex"); }
+    QString index() const { return content() + "/KLHelpViewer.klex"; }
 
     KLHelpViewer* openHelp()
     {
         KLHelpViewer::showHelpHome();
         return KLHelpViewer::current();
     }
-
-    testsupport::TempHome home;
-    QTemporaryDir root;
-    helpBookFixture book;
 };
 
 TEST_F(KLHelpViewerSearchTest, TheFieldSearchesTheIndexAndAnEmptyFieldGoesBack)

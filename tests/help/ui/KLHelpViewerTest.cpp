@@ -1,6 +1,6 @@
 #include "help/ui/KLHelpViewer.h"
 
-#include "../helpBookFixture.h"
+#include "helpWindowFixture.h"
 #include "bridge/nsSystem.h"
 #include "help/helpBook.h"
 #include "support/LogLines.h"
@@ -38,38 +38,22 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-// An application bundle whose resources hold the fixture's book as "Manual".
-class KLHelpViewerTest : public ::testing::Test {
+// The fixture's bundle, with the modifier keys under the test's control.
+class KLHelpViewerTest : public helpWindowFixture {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(root.filePath("share/nocturo"));
-        QFile info(root.filePath("share/nocturo/Info.plist"));
-        info.open(QIODevice::WriteOnly);
-        info.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                   "<key>CFBundleHelpBookFolder</key><string>Manual</string>"
-                   "<key>CFBundleDevelopmentRegion</key><string>en</string>"
-                   "<key>KLVBPublisherName</key><string>Kelvane</string>"
-                   "<key>KLVBPublisherSupportEmail</key><string>support@example.com</string>"
-                   "</dict></plist>\n");
-        info.close();
-        QDir().rename(book.book(), root.filePath("share/nocturo/Manual.help"));
-        ns::Bundle::setMainBundleRoot(root.path());
+        helpWindowFixture::SetUp();
         KLHelpViewer::optionKeyDown = [this] { return option; };
         KLHelpViewer::commandKeyDown = [this] { return command; };
-        KLHelpViewer::install();
     }
     void TearDown() override
     {
-        KLHelpViewer::closeHelpViewer();
-        QApplication::processEvents();
-        help::setPageHandler({});
+        helpWindowFixture::TearDown();
         KLHelpViewer::optionKeyDown = {};
         KLHelpViewer::commandKeyDown = {};
-        ns::Bundle::setMainBundleRoot({});
     }
 
-    QString content() const { return root.filePath("share/nocturo/Manual.help/Contents/Resources/en.lproj"); }
     QString pageURL(const QString& page) const { return QUrl::fromLocalFile(content() + '/' + page).toString(); }
 
     KLHelpViewer* open(const QString& page = "index.html")
@@ -78,17 +62,6 @@ protected:
         return KLHelpViewer::current();
     }
 
-    void screenshot(QWidget& window, const QString& name)
-    {
-        window.show();
-        QApplication::processEvents();
-        QDir().mkpath(NOCTURO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(window.grab().save(NOCTURO_BINARY_DIR "/screenshots/" + name + ".png"));
-    }
-
-    testsupport::TempHome home;
-    QTemporaryDir root;
-    helpBookFixture book;
     bool option = false;
     bool command = false;
 };
