@@ -7,7 +7,7 @@
 #include "controls/animation/KLControlAnimator.h"
 #include "controls/animation/NSWindowCloseAnimation.h"
 #include "controls/dressing/KLWallpaperConcealer.h"
-#include "controls/dressing/KLWindowDressing.h"
+#include "controls/dressing/NCWindowBackgroundManager.h"
 #include "fw/DialogRequest.h"
 #include "fw/Text.h"
 #include "fw/ui/Application.h"
@@ -381,12 +381,8 @@ void KLLargeAboutBox::Open()
 void KLLargeAboutBox::Paint(fw::Graphics& g, const fw::PaintAreas& areas)
 {
     (void)areas;
-    if (!KIV::windowBackgroundUseTexture)
-        return;
-    g.setDrawingColor(fw::RGB(0xFF, 0xFF, 0xFF, KLWindowDressing::isDark(*this) ? 0xFA : 0xAA));
-    g.setPenSize(2);
-    for (double y = 0; y <= g.Height(); y += 4)
-        g.DrawLine(0, y, g.Width(), y);
+    if (KIV::windowBackgroundUseTexture)
+        NCWindowBackgroundManager::drawPinStripes(*this, g);
 }
 
 bool KLLargeAboutBox::CancelClose(bool appQuitting)

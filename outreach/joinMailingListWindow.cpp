@@ -5,6 +5,7 @@
 #include "bridge/nsSystem.h"
 #include "bridge/nsUserDefaults.h"
 #include "controls/animation/NSWindowCloseAnimation.h"
+#include "controls/dressing/NCWindowBackgroundManager.h"
 #include "fw/Text.h"
 #include "fw/ui/Color.h"
 #include "fw/ui/Keys.h"
@@ -29,15 +30,6 @@ ns::UserDefaults& mailingListDefaults()
     if (ns::UserDefaults* standard = Foundation::NSUserDefaults_standard)
         return *standard;
     return *ns::UserDefaults::standardUserDefaults();
-}
-
-// The texture of the program's plain windows, as the application object draws it.
-void drawMailingListTexture(const QWidget& window, fw::Graphics& g)
-{
-    g.setDrawingColor(fw::RGB(0xFF, 0xFF, 0xFF, KIV::isDark(window) ? 250 : 170));
-    g.setPenSize(2);
-    for (double y = 0; y <= g.Height(); y += 4)
-        g.DrawLine(0, y, g.Width(), y);
 }
 
 }
@@ -231,7 +223,7 @@ void joinMailingListWindow::Open()
 void joinMailingListWindow::Paint(fw::Graphics& g, const fw::PaintAreas&)
 {
     if (KIV::windowBackgroundUseTexture)
-        drawMailingListTexture(*this, g);
+        NCWindowBackgroundManager::drawPinStripes(*this, g);
 }
 
 bool joinMailingListWindow::CancelClose(bool appQuitting)

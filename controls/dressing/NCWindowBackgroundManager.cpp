@@ -98,6 +98,11 @@ void NCWindowBackgroundManager::updateWindowBackground()
 
 void NCWindowBackgroundManager::drawWindowBackground(const QWidget& window, fw::Graphics& g)
 {
+    drawPinStripes(window, g);
+}
+
+void NCWindowBackgroundManager::drawPinStripes(const QWidget& window, fw::Graphics& g)
+{
     const bool dark = KLWindowDressing::isDark(window);
     g.setDrawingColor(fw::RGB(0xFF, 0xFF, 0xFF, dark ? 0xFA : 0xAA));
     g.setPenSize(2);

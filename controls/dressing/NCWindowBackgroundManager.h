@@ -54,6 +54,8 @@ public:
     virtual void updateWindowBackground();
     // Paints the pin stripes of window into g; callers test the mode.
     virtual void drawWindowBackground(const QWidget& window, fw::Graphics& g);
+    // The same stripes, for windows without a manager of their own.
+    static void drawPinStripes(const QWidget& window, fw::Graphics& g);
 
     // The toolbar box's fill colour, or nil without a box. A colour makes the box when
     // there is none yet; nil never does.
