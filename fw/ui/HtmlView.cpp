@@ -107,6 +107,16 @@ void HtmlView::finishLoad(const QUrl& name)
         DocumentCompleteHandler(name.toString(QUrl::FullyEncoded));
 }
 
+void HtmlView::GoBack()
+{
+    // The history's current page is still the one under the page text; reloading it
+    // passes doSetSource, which raises the load's events and leaves the history alone.
+    if (showsTextOverHistory())
+        reload();
+    else
+        goThroughHistory(-1);
+}
+
 // The browser's history moves without passing doSetSource, so the load's events are
 // raised here.
 void HtmlView::goThroughHistory(int step)

@@ -40,9 +40,11 @@ public:
     QString pageSource() const { return pageSource_; }
     QString accessFolder() const { return accessFolder_; }
 
-    bool CanGoBack() const { return isBackwardAvailable(); }
+    // A page text shown over a page of the history is a step of its own: back leads to
+    // that page first.
+    bool CanGoBack() const { return isBackwardAvailable() || showsTextOverHistory(); }
     bool CanGoForward() const { return isForwardAvailable(); }
-    void GoBack() { goThroughHistory(-1); }
+    void GoBack();
     void GoForward() { goThroughHistory(1); }
     // Whether a page text (LoadPage) is shown rather than a file.
     bool showsPageText() const { return showsPageText_; }
@@ -63,6 +65,7 @@ protected:
 
 private:
     bool insideAccessFolder(const QString& path) const;
+    bool showsTextOverHistory() const { return showsPageText_ && !historyUrl(0).isEmpty(); }
     void goThroughHistory(int step);
     void finishLoad(const QUrl& name);
 

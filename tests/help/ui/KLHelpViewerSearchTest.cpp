@@ -78,6 +78,20 @@ TEST_F(KLHelpViewerSearchTest, TheFieldSearchesTheIndexAndAnEmptyFieldGoesBack)
     EXPECT_EQ(viewer->windowTitle(), "Start");
     EXPECT_FALSE(viewer->HTMLViewer1().showsPageText());
 
+    // The results are one step of their own: back leads to the page they were asked
+    // from, not to the one before it.
+    viewer->HTMLViewer1().followLink(QUrl("guide/page.html"));
+    ASSERT_EQ(viewer->windowTitle(), "Guide");
+    searchFor(*viewer, "GUIDE");
+    viewer->SearchField1().clear();
+    EXPECT_EQ(viewer->windowTitle(), "Guide");
+    searchFor(*viewer, "GUIDE");
+    ASSERT_TRUE(viewer->HTMLViewer1().CanGoBack());
+    viewer->navButtons_Pressed(0);
+    EXPECT_EQ(viewer->windowTitle(), "Guide");
+    viewer->navButtons_Pressed(0);
+    EXPECT_EQ(viewer->windowTitle(), "Start");
+
     searchFor(*viewer, "   ");
     EXPECT_EQ(viewer->windowTitle(), "Search Results");
     EXPECT_TRUE(viewer->HTMLViewer1().pageSource().contains("No matching pages found"));

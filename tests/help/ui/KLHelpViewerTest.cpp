@@ -113,6 +113,9 @@ TEST_F(KLHelpViewerTest, LoadPageFollowsPathsAnchorsAndReloads)
     EXPECT_TRUE(viewer->HTMLViewer1().pageSource().contains("doesn't exist in the folder \"en.lproj/\"."));
     screenshot(*viewer, "helpError");
 
+    // The error page is a step of its own over the page it was asked from.
+    viewer->navButtons_Pressed(0);
+    EXPECT_EQ(viewer->windowTitle(), "Start");
     viewer->navButtons_Pressed(0);
     EXPECT_EQ(viewer->windowTitle(), "Guide");
     option = true;
