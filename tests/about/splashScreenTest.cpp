@@ -14,6 +14,7 @@
 #include "kit/ui/MainMenuBar.h"
 #include "support/StandardDefaultsScope.h"
 #include "support/TempHome.h"
+#include "support/OpenWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,11 +41,7 @@ protected:
     }
     ~WelcomeWindow() override
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         flushAnimations();
         KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         useAppearance(false);

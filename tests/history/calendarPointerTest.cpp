@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "support/noteWrittenRecorder.h"
+#include "support/OpenWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,7 @@ protected:
     void TearDown() override
     {
         // Sheets are children of the window: deleting it may delete them.
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         klNotificationCenter::resetForTesting();
         fw::Date::setNowProvider({});
         KIV::setDialogRunner(previousRunner);

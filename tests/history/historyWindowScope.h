@@ -13,6 +13,7 @@
 #include "kit/ui/KIVAppearance.h"
 #include "support/HistoryFixture.h"
 #include "support/StandardDefaultsScope.h"
+#include "support/OpenWindows.h"
 
 #include <QList>
 #include <QLocale>
@@ -35,11 +36,7 @@ public:
     }
     ~historyWindowScope()
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         historyApplication::install(nullptr);
         KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         klNotificationCenter::resetForTesting();

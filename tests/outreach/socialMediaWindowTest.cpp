@@ -10,6 +10,7 @@
 #include "kit/ui/KIVControls.h"
 #include "tests/support/StandardDefaultsScope.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,11 +54,7 @@ protected:
     {
         for (const char* scheme : {"mailto", "https"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         KIV::operatingSystemisAtLeastBigSur = previousBigSur_;
     }

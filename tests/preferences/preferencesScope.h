@@ -21,6 +21,7 @@
 #include "support/TempHome.h"
 #include "tracking/nocturoDatabase.h"
 #include "tracking/sleepTracker.h"
+#include "support/OpenWindows.h"
 
 #include <QList>
 #include <QLocale>
@@ -66,11 +67,7 @@ public:
     }
     ~preferencesScope()
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         application.setTracker(nullptr);
         preferencesApplication::install(nullptr);
         historyApplication::install(nullptr);

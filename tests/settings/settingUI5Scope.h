@@ -13,6 +13,7 @@
 #include "settings/settingUI5.h"
 #include "support/StandardDefaultsScope.h"
 #include "support/TempHome.h"
+#include "support/OpenWindows.h"
 
 #include <QList>
 #include <QLocale>
@@ -48,11 +49,7 @@ public:
     }
     ~settingUI5Scope()
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         historyApplication::install(nullptr);
         KIV::DesktopSettings::instance().setAnimationsEnabled(std::nullopt);
         klNotificationCenter::resetForTesting();

@@ -16,6 +16,7 @@
 #include "sleepcheck/sleepCheckWindow13.h"
 #include "support/TempHome.h"
 #include "tracking/assertions/pmAssertionManagement.h"
+#include "support/OpenWindows.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,11 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         sleepCheckProcesses::setTableOverride(std::nullopt);
         platform::setRunningApplicationsOverride(std::nullopt);
         KIV::operatingSystemisAtLeastBigSur = previousBigSur_;

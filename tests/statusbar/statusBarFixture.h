@@ -19,6 +19,7 @@
 #include "support/StandardDefaultsScope.h"
 #include "support/TempHome.h"
 #include "tracking/nocturoDatabase.h"
+#include "support/OpenWindows.h"
 
 #include <QDir>
 #include <QList>
@@ -129,11 +130,7 @@ protected:
     }
     ~statusBarFixture() override
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         historyApplication::install(nullptr);
         applicationActivation::install(nullptr);
         systemStatusBar::install(nullptr);

@@ -17,6 +17,7 @@
 #include "support/TempHome.h"
 #include "support/TimeZoneScope.h"
 #include "tracking/eventReport.h"
+#include "support/OpenWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<fw::Window>> open;
-        for (fw::Window* each : fw::Window::openWindows())
-            open << each;
-        for (const QPointer<fw::Window>& each : open)
-            delete each.data();
+        testsupport::deleteOpenWindows();
         KIV::operatingSystemisAtLeastBigSur = previousBigSur_;
         KIV::setDialogRunner(previousRunner_);
         QLocale::setDefault(QLocale::c());
