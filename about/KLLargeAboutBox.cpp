@@ -3,7 +3,6 @@
 #include "bridge/AppKitImages.h"
 #include "bridge/HostValue.h"
 #include "bridge/nsSystem.h"
-#include "controls/animation/KLAnimator.h"
 #include "controls/animation/KLControlAnimator.h"
 #include "controls/animation/NSWindowCloseAnimation.h"
 #include "controls/dressing/KLWallpaperConcealer.h"
@@ -267,21 +266,16 @@ void KLLargeAboutBox::credits_Open(fw::TextArea& area)
 
 void KLLargeAboutBox::animateTheIcon()
 {
+    std::vector<welcome_zLayerView*> layers;
+    for (int index = 0; index < kLayerCount; ++index)
+        layers.push_back(zLayerAt(index));
     if (isAnimatingTheIcon) {
-        for (int index = 0; index < kLayerCount; ++index)
-            KLAnimator::removeAllAnimations(zLayerAt(index));
+        welcome_zLayerView::stopZoom(layers);
         isAnimatingTheIcon = false;
         return;
     }
-    const QVariant start = QVariant::fromValue(zoomStartRect());
-    const QVariant end = QVariant::fromValue(zoomEndRect());
-    const double delays[kLayerCount] = {0, kZoomSeconds * 0.33, kZoomSeconds * 0.66};
-    for (int index = 0; index < kLayerCount; ++index) {
-        auto animator = KLAnimator::create(zLayerAt(index), QStringLiteral("zAnimation"), kZoomSeconds, start, end,
-                                           delays[index]);
-        animator->repeat = -1;
-        animator->timing = KLAnimator::easeOut;
-    }
+    welcome_zLayerView::playZoom(layers, QVariant::fromValue(zoomStartRect()), QVariant::fromValue(zoomEndRect()),
+                                 kZoomSeconds);
     isAnimatingTheIcon = true;
 }
 

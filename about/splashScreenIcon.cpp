@@ -5,7 +5,6 @@
 
 #include "bridge/AppKitImages.h"
 #include "bridge/FoundationTypes.h"
-#include "controls/animation/KLAnimator.h"
 #include "history/calendar/calendarSystemColors.h"
 #include "kit/ui/KIVAppearance.h"
 
@@ -54,21 +53,13 @@ void splashScreen::introAppIcon_Open(fw::ImageWell& sender)
 
 void splashScreen::animateTheIcon()
 {
+    const std::vector<welcome_zLayerView*> layers(mzLayer.begin(), mzLayer.end());
     if (isAnimatingTheIcon_) {
-        for (zLayer* layer : mzLayer)
-            KLAnimator::removeAllAnimations(layer);
+        welcome_zLayerView::stopZoom(layers);
         isAnimatingTheIcon_ = false;
         return;
     }
-    const QVariant start = QVariant::fromValue(Foundation::NSMakeRect(239, 107, 25, 25));
-    const QVariant end = QVariant::fromValue(Foundation::NSMakeRect(330, 1, 65, 65));
-    constexpr double cycle = 3.0;
-    constexpr std::array<double, 3> delays = {0, cycle * 0.33, cycle * 0.66};
-    for (std::size_t index = 0; index < mzLayer.size(); ++index) {
-        const std::shared_ptr<KLAnimator> animator =
-            KLAnimator::create(mzLayer[index], QStringLiteral("zAnimation"), cycle, start, end, delays[index]);
-        animator->repeat = -1;
-        animator->timing = KLAnimator::easeOut;
-    }
+    welcome_zLayerView::playZoom(layers, QVariant::fromValue(Foundation::NSMakeRect(239, 107, 25, 25)),
+                                 QVariant::fromValue(Foundation::NSMakeRect(330, 1, 65, 65)), 3.0);
     isAnimatingTheIcon_ = true;
 }

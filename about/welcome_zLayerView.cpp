@@ -202,3 +202,20 @@ void welcome_zLayerView::animationCompleted(const QString& identifier, KLAnimato
     (void)identifier;
     setFrame(flipped(rectFromVariant(animator.endValue), parentHeight()));
 }
+
+void welcome_zLayerView::playZoom(const std::vector<welcome_zLayerView*>& layers, const QVariant& start,
+                                  const QVariant& end, double cycle)
+{
+    for (std::size_t index = 0; index < layers.size(); ++index) {
+        const std::shared_ptr<KLAnimator> animator = KLAnimator::create(
+            layers[index], QStringLiteral("zAnimation"), cycle, start, end, cycle * 0.33 * double(index));
+        animator->repeat = -1;
+        animator->timing = KLAnimator::easeOut;
+    }
+}
+
+void welcome_zLayerView::stopZoom(const std::vector<welcome_zLayerView*>& layers)
+{
+    for (welcome_zLayerView* layer : layers)
+        KLAnimator::removeAllAnimations(layer);
+}

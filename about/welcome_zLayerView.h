@@ -25,6 +25,7 @@
 #include <QRectF>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class NSImage;
 
@@ -69,6 +70,12 @@ public:
     static Foundation::NSRect flipped(const Foundation::NSRect& rect, double parentHeight);
     // The height of the parent the frame is measured in.
     double parentHeight() const;
+
+    // The icon zoom: each layer grows from start to end in cycle seconds, over and over,
+    // a third of a cycle after the layer before it.
+    static void playZoom(const std::vector<welcome_zLayerView*>& layers, const QVariant& start,
+                         const QVariant& end, double cycle);
+    static void stopZoom(const std::vector<welcome_zLayerView*>& layers);
 
 private:
     int index_ = 0;
